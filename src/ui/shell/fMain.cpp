@@ -1,9 +1,313 @@
 #include "fMain.h"
 
+#include "fMainCommands.h"
+#include "help.h"
+#include "shellsystem.h"
+
+#include "common/prompter.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+TfrmMain* s_instance = nullptr;
+const QStringList kCsvFilters = {QStringLiteral("CSV Files (*.CSV *.csv)"),
+                                 QStringLiteral("Text Files (*.TXT *.txt)"), QStringLiteral("All Files (*)")};
+} // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+    s_instance = this;
+    // "Form1" is the window's key in language files.
+    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvin"));
-    resize(1000, 700);
-    statusBar()->showMessage(QStringLiteral("Ready"));
+
+    buildMenus();
+    buildToolBar();
+    buildClientArea();
+    buildStatusBar();
+
+    TrimMemoryTimer = new QTimer(this);
+    TrimMemoryTimer->setObjectName(QStringLiteral("TrimMemoryTimer"));
+    TrimMemoryTimer->setInterval(60000);
+    connect(TrimMemoryTimer, &QTimer::timeout, this, &TfrmMain::TrimMemoryTimerTimer);
+    TrimMemoryTimer->start();
+
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [] { qv::ShowHelpContext(qv::HelpMainWindow); });
+
+    m_commands = new TMainCommands(*this);
+    m_commands->plugAll();
+    FormCreate();
+    applyCommandStates();
+}
+
+TfrmMain::~TfrmMain() {
+    if (s_instance == this) s_instance = nullptr;
+}
+
+TfrmMain* TfrmMain::instance() {
+    return s_instance;
+}
+
+void TfrmMain::buildClientArea() {
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel2);
+
+    // Stands in for the timetable until the timetable widget takes its place.
+    Planner1 = new QFrame(client);
+    Planner1->setObjectName(QStringLiteral("Planner1"));
+    Planner1->setFocusPolicy(Qt::StrongFocus);
+    Planner1->setAutoFillBackground(true);
+    QPalette palette = Planner1->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    Planner1->setPalette(palette);
+    Planner1->installEventFilter(this);
+    layout->addWidget(Planner1, 1);
+
+    // The tabular image of the timetable, from which exports and printed schedules are made.
+    StringAlignGrid1 = new QTableWidget(48, 9, client);
+    StringAlignGrid1->setObjectName(QStringLiteral("StringAlignGrid1"));
+    StringAlignGrid1->setVisible(false);
+    layout->addWidget(StringAlignGrid1, 1);
+
+    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setFixedHeight(17);
+    ProgressBar1->setVisible(false);
+    layout->addWidget(ProgressBar1);
+
+    setCentralWidget(client);
+}
+
+void TfrmMain::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    const int widths[] = {200, 100, 50};
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setMinimumWidth(widths[i]);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // The filter description may be long: it takes the spare width and never widens the window.
+        if (i == 0) panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        bar->addWidget(panel, i == 0 ? 1 : 0);
+        m_panels.append(panel);
+    }
+}
+
+void TfrmMain::FormCreate() {
+    applyConfiguration();
+    BuildLanguageMenu();
+
+    resize(601, 434 + menuBar()->sizeHint().height());
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+
+    // The hidden grid fills the same client area as the timetable.
+    layout()->activate();
+    StringAlignGrid1->setGeometry(Planner1->geometry());
+    StringAlignGrid1->setColumnWidth(0, 42);
+    StringAlignGrid1->setColumnWidth(1, 60);
+    GridWidthMargin = width() - StringAlignGrid1->width();
+    GridHeightMargin = height() - StringAlignGrid1->height();
+    GridFixedColsWidth = StringAlignGrid1->columnWidth(0) + StringAlignGrid1->columnWidth(1);
+
+    DailySchedule1->setVisible(false);
+    // Shown by RefreshControls once the settings say so.
+    Secondary1->setVisible(false);
+    OpenSite1->setVisible(false);
+    N7->setVisible(false);
+}
+
+void TfrmMain::BuildLanguageMenu() {
+    QMenu* menu = Language2->menu();
+    const QDir folder(programFolder());
+    // The order the file system lists them in.
+    const QStringList files =
+        folder.entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
+    for (const QString& file : files) {
+        QAction* item = menu->addAction(QFileInfo(file).completeBaseName());
+        item->setObjectName(QStringLiteral("Language_") + QFileInfo(file).completeBaseName());
+        plugCommand(item, [this, item] { m_commands->LangExec(item); });
+    }
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    FormShow();
+}
+
+// The tip of the day arrives with its own window; nothing else happens on first show.
+void TfrmMain::FormShow() {}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TfrmMain::FormClose() {
+    TrimMemoryTimer->stop();
+    try {
+        saveUserSettings();
+        qv::deleteTemporaryHtmlFiles();
+    } catch (const std::exception& e) {
+        qv::MsgBox(QString::fromUtf8(e.what()), qv::MsgIcon::Warning);
+    }
+}
+
+void TfrmMain::TrimMemoryTimerTimer() {
+    qv::trimWorkingSet();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Planner1 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        CancelRequested = true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Commands -----------------------------------------------------------------------------------
+
+void TfrmMain::plugCommand(QAction* command, std::function<void()> handler) {
+    if (!command) return;
+    if (!handler) {
+        m_handlers.remove(command);
+    } else {
+        if (!m_handlers.contains(command))
+            connect(command, &QAction::triggered, this, [this, command] {
+                const auto it = m_handlers.constFind(command);
+                if (it != m_handlers.constEnd()) (*it)();
+            });
+        m_handlers.insert(command, std::move(handler));
+    }
+    applyCommandStates();
+}
+
+bool TfrmMain::isPlugged(QAction* command) const {
+    return m_handlers.contains(command);
+}
+
+void TfrmMain::setCommandAllowed(QAction* command, bool allowed) {
+    m_allowed.insert(command, allowed);
+    applyCommandStates();
+}
+
+QAction* TfrmMain::command(const QString& name) const {
+    if (name.isEmpty()) return nullptr;
+    return findChild<QAction*>(name);
+}
+
+bool TfrmMain::runCommand(QAction* command) {
+    if (!command || !command->isEnabled() || !command->isVisible()) return false;
+    command->trigger();
+    return true;
+}
+
+void TfrmMain::ApplyRights(bool securityOn, bool loggedIn, bool isAdministrator) {
+    m_securityOn = securityOn;
+    m_loggedIn = loggedIn;
+    m_isAdministrator = isAdministrator;
+    applyCommandStates();
+}
+
+bool TfrmMain::isAdministratorCommand(QAction* command) const {
+    return command &&
+           (command == DataManager1 || command == btnData || command == Options1 || command == btnConfig ||
+            command == AssignRoomstoClasses1 || command == AssignInstructorstoClasses1 ||
+            command == AssignStudentstoGroups1 || command == AutoSchedulebyRequirements1);
+}
+
+QAction* TfrmMain::toolBarCommand(QAction* button) const {
+    return m_buttonCommand.value(button);
+}
+
+void TfrmMain::applyCommandStates() {
+    // Called while the menus are still being built; the last call sees them all.
+    if (!btnFilter || !PopupMenu1) return;
+    const auto permitted = [this](QAction* a) {
+        if (isAdministratorCommand(a) && !m_isAdministrator) return false;
+        if (a == Login1) return m_securityOn && !m_loggedIn;
+        if (a == Logout1 || a == ChangePassword1) return m_securityOn && m_loggedIn;
+        return true;
+    };
+    const auto enabled = [&](QAction* a) {
+        return m_handlers.contains(a) && m_allowed.value(a, true) && permitted(a);
+    };
+    for (QAction* a : findChildren<QAction*>()) {
+        if (a->isSeparator() || a->menu()) continue;
+        if (QAction* command = toolBarCommand(a))
+            a->setEnabled(enabled(command) && permitted(a));
+        else
+            a->setEnabled(enabled(a));
+    }
+    N1->setVisible(m_securityOn);
+}
+
+// ---- Status bar ---------------------------------------------------------------------------------
+
+void TfrmMain::setStatusPanel(int index, const QString& text) {
+    if (QLabel* panel = statusPanelLabel(index)) {
+        panel->setText(text);
+        panel->setToolTip(text);
+    }
+}
+
+QString TfrmMain::statusPanel(int index) const {
+    const QLabel* panel = statusPanelLabel(index);
+    return panel ? panel->text() : QString();
+}
+
+QLabel* TfrmMain::statusPanelLabel(int index) const {
+    return m_panels.value(index);
+}
+
+// ---- CSV file dialogs ---------------------------------------------------------------------------
+
+QFileDialog* TfrmMain::SaveDialog1() {
+    if (!m_saveDialog) {
+        m_saveDialog = new QFileDialog(this);
+        m_saveDialog->setObjectName(QStringLiteral("SaveDialog1"));
+        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_saveDialog->setNameFilters(kCsvFilters);
+        m_saveDialog->setDefaultSuffix(QStringLiteral("csv"));
+        const QString folder = dataFolder();
+        if (!folder.isEmpty()) {
+            m_saveDialog->setDirectory(folder);
+            m_saveDialog->selectFile(folder + QStringLiteral("schedule.csv"));
+        }
+    }
+    return m_saveDialog;
+}
+
+QFileDialog* TfrmMain::OpenDialog1() {
+    if (!m_openDialog) {
+        m_openDialog = new QFileDialog(this);
+        m_openDialog->setObjectName(QStringLiteral("OpenDialog1"));
+        m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        m_openDialog->setFileMode(QFileDialog::ExistingFile);
+        m_openDialog->setNameFilters(kCsvFilters);
+        m_openDialog->setDefaultSuffix(QStringLiteral("csv"));
+    }
+    return m_openDialog;
 }

@@ -1,9 +1,158 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
+#include <functional>
 
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTableWidget;
+class QTimer;
+class QToolBar;
+class TMainCommands;
+
+// The program's shell: the main menu, the toolbar, the weekly timetable in the client area and the
+// three-panel status bar. Every other window is opened from here.
+//
+// Commands are QActions named after their menu item ("Addclass1", "DataManager1"); a toolbar button
+// is its own QAction ("btnData") that follows its menu command. A command is enabled only once a
+// handler has been plugged in (plugCommand), and then only when the current rights allow it.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The one main window of the run; null before it is created and after it is destroyed.
+    static TfrmMain* instance();
+
+    // ---- Commands -------------------------------------------------------------------------------
+    // Connects the handler that runs when the command (menu item or its toolbar button) is chosen and
+    // enables it, subject to rights. Plugging again replaces the handler; an empty one unplugs it.
+    void plugCommand(QAction* command, std::function<void()> handler);
+    bool isPlugged(QAction* command) const;
+    // An extra condition of a command (for example "&Delete class" for a user who may not delete);
+    // the command is enabled only while it is plugged, allowed and permitted by the rights.
+    void setCommandAllowed(QAction* command, bool allowed);
+    // Every menu command and toolbar button by its object name; null for an unknown name.
+    QAction* command(const QString& name) const;
+    // Runs a command's handler as a click would; false when the command is disabled or invisible.
+    bool runCommand(QAction* command);
+
+    // Applies the login state and the administrator rights to the gated commands: Login1 only with
+    // security on and nobody logged in; Logout1 and ChangePassword1 only with someone logged in;
+    // the separator N1 only with security on; the administrator commands only for an administrator.
+    void ApplyRights(bool securityOn, bool loggedIn, bool isAdministrator);
+    bool isAdministratorCommand(QAction* command) const;
+
+    // Re-applies login state, site command, secondary help and sizes, then rebuilds the timetable.
+    void RefreshControls();
+
+    // Timetable operations of the schedule view.
+    void RefreshGrid();
+    void UpdateTimes();
+    void RefreshSchedule();
+    void ClearScheduleGrid();
+
+    // ---- Status bar -----------------------------------------------------------------------------
+    // Panel 0: filter description; panel 1: "Term: ..." or "Date: ..."; panel 2: logged-in user.
+    void setStatusPanel(int index, const QString& text);
+    QString statusPanel(int index) const;
+    QLabel* statusPanelLabel(int index) const;
+
+    // ---- File dialogs for CSV files (created on first use) -----------------------------------------
+    QFileDialog* SaveDialog1();
+    QFileDialog* OpenDialog1();
+
+    // Set by Esc in the timetable; cleared by bulk student scheduling when it starts.
+    bool CancelRequested = false;
+    // Layout measures taken at creation for sizing the hidden grid's columns.
+    int GridWidthMargin = 0;
+    int GridHeightMargin = 0;
+    int GridFixedColsWidth = 0;
+
+    // ---- Controls -------------------------------------------------------------------------------
+    QFrame* Panel2 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QWidget* Planner1 = nullptr;
+    QTableWidget* StringAlignGrid1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QTimer* TrimMemoryTimer = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+
+    // Main menu. Sub-menu headers, commands and separators; a header's menu is header->menu().
+    QAction *File1 = nullptr, *ExportScheduletoCSV1 = nullptr, *N9 = nullptr, *Login1 = nullptr,
+            *Logout1 = nullptr, *ChangePassword1 = nullptr, *N1 = nullptr, *OpenSite1 = nullptr,
+            *N7 = nullptr, *Language2 = nullptr, *N11 = nullptr, *Exit1 = nullptr;
+    QAction *Search2 = nullptr, *FindStudent1 = nullptr, *FindNext1 = nullptr;
+    QAction *View1 = nullptr, *Filters1 = nullptr, *ShowAllClasses1 = nullptr, *N3 = nullptr,
+            *Reports1 = nullptr, *PrintScheduleReport1 = nullptr, *PrintAllScheduleReports1 = nullptr,
+            *SheduleHTMLReport1 = nullptr, *SaveAllHTMLScheduleReports1 = nullptr, *Roster1 = nullptr,
+            *DailySchedule1 = nullptr, *StudentGradebook1 = nullptr, *N10 = nullptr,
+            *RefreshSchedule1 = nullptr;
+    QAction *Tools1 = nullptr, *DataManager1 = nullptr, *AddClasses1 = nullptr, *AutoSchedule1 = nullptr,
+            *AutoScheduleStudentsInBulk1 = nullptr, *AssignRoomstoClasses1 = nullptr,
+            *AssignInstructorstoClasses1 = nullptr, *AssignStudentstoGroups1 = nullptr,
+            *AutoSchedulebyRequirements1 = nullptr, *AccountsReceivable1 = nullptr,
+            *ManageAttendance1 = nullptr, *ManageAvailability1 = nullptr, *N5 = nullptr, *Options1 = nullptr;
+    QAction *Help1 = nullptr, *Index1 = nullptr, *Secondary1 = nullptr, *Search1 = nullptr,
+            *CommonQuestions1 = nullptr, *N4 = nullptr, *EmailFeedback1 = nullptr, *N8 = nullptr,
+            *CheckforNewVersion1 = nullptr, *N2 = nullptr, *About1 = nullptr;
+    // Pop-up menu of a timetable item.
+    QAction *Deleteclass1 = nullptr, *Addclass1 = nullptr, *Editclass1 = nullptr, *Assigntoroom1 = nullptr,
+            *Assigntoinstructor1 = nullptr;
+    // Toolbar buttons, left to right.
+    QAction *btnFilter = nullptr, *btnAddClass = nullptr, *btnFind = nullptr, *btnFindNext = nullptr,
+            *btnAutoSchedule = nullptr, *tbtRefresh = nullptr, *btnReport = nullptr, *btnData = nullptr,
+            *btnConfig = nullptr, *tbnHelp = nullptr;
+
+    TMainCommands* commands() const { return m_commands; }
+
+    // ---- Settings the window reads and writes (fMainSettings.cpp) -----------------------------------
+    // The program's folder, with a trailing separator; language files live here.
+    static QString programFolder();
+    // The data folder, with a trailing separator (empty before the configuration exists).
+    static QString dataFolder();
+    QString secondaryHelpFile() const;
+    // A message in the current language.
+    static QString translate(const QString& text);
+    // Makes a language current: translates the window, stores the setting and writes the data-folder
+    // settings.
+    void SwitchLanguage(const QString& name);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void buildMenus();   // fMainMenus.cpp
+    void buildToolBar(); // fMainToolBar.cpp
+    void buildStatusBar();
+    void buildClientArea();
+    void BuildLanguageMenu();
+    void TrimMemoryTimerTimer();
+    void applyCommandStates();
+    void applyConfiguration(); // fMainSettings.cpp: terms, language, font
+    void saveUserSettings();   // fMainSettings.cpp
+
+    QAction* toolBarCommand(QAction* button) const;
+
+    TMainCommands* m_commands = nullptr;
+    QHash<QAction*, std::function<void()>> m_handlers;
+    QHash<QAction*, bool> m_allowed;
+    QHash<QAction*, QAction*> m_buttonCommand; // toolbar button -> its menu command
+    QList<QLabel*> m_panels;
+    QFileDialog* m_saveDialog = nullptr;
+    QFileDialog* m_openDialog = nullptr;
+    bool m_securityOn = false;
+    bool m_loggedIn = false;
+    bool m_isAdministrator = true;
+    bool m_shown = false;
 };

@@ -1,0 +1,101 @@
+#include "fMainCommands.h"
+
+#include "fMain.h"
+#include "help.h"
+#include "launch.h"
+
+#include "common/prompter.h"
+
+#include <QFileInfo>
+#include <QInputDialog>
+
+namespace {
+
+// Commands whose handler exists. A window that lands adds its line here and its handler below.
+struct Binding {
+    QAction* TfrmMain::*command;
+    void (TMainCommands::*handler)();
+};
+
+const Binding kBindings[] = {
+    {&TfrmMain::Exit1, &TMainCommands::Exit1Click},
+    {&TfrmMain::ShowAllClasses1, &TMainCommands::ShowAllClasses1Click},
+    {&TfrmMain::RefreshSchedule1, &TMainCommands::RefreshSchedule1Click},
+    {&TfrmMain::Index1, &TMainCommands::Index1Click},
+    {&TfrmMain::Search1, &TMainCommands::Search1Click},
+    {&TfrmMain::Secondary1, &TMainCommands::Secondary1Click},
+    {&TfrmMain::CommonQuestions1, &TMainCommands::CommonQuestions1Click},
+    {&TfrmMain::EmailFeedback1, &TMainCommands::EmailFeedback1Click},
+};
+
+} // namespace
+
+TMainCommands::TMainCommands(TfrmMain& form) : QObject(&form), m_form(form) {}
+
+void TMainCommands::plugAll() {
+    for (const Binding& b : kBindings) {
+        auto handler = b.handler;
+        m_form.plugCommand(m_form.*b.command, [this, handler] { (this->*handler)(); });
+    }
+}
+
+void TMainCommands::Exit1Click() {
+    m_form.close();
+}
+
+// The check mark has already been toggled by the menu; the timetable follows it.
+void TMainCommands::ShowAllClasses1Click() {
+    m_form.RefreshSchedule();
+}
+
+void TMainCommands::RefreshSchedule1Click() {
+    m_form.RefreshSchedule();
+}
+
+void TMainCommands::Index1Click() {
+    qv::ShowHelpContents();
+}
+
+void TMainCommands::Search1Click() {
+    qv::ShowHelpSearch();
+}
+
+void TMainCommands::Secondary1Click() {
+    const QString file = m_form.secondaryHelpFile();
+    if (file.isEmpty() || !QFileInfo::exists(file)) return;
+    if (!qv::LaunchUrl(QUrl::fromLocalFile(file)))
+        qv::MsgBox(TfrmMain::translate(QStringLiteral("Could not open")) + QLatin1Char(' ') + file +
+                       QLatin1Char('.'),
+                   qv::MsgIcon::Warning);
+}
+
+void TMainCommands::CommonQuestions1Click() {
+    qv::ShowHelpContext(qv::HelpCommonQuestions);
+}
+
+QString TMainCommands::feedbackAddress() {
+    return QStringLiteral("support@veltrane.example");
+}
+
+QUrl TMainCommands::feedbackUrl(const QString& text) {
+    const QByteArray link = "mailto:" + feedbackAddress().toUtf8() +
+                            "?subject=" + QUrl::toPercentEncoding(QStringLiteral("Quorvin Feedback")) +
+                            "&Body=" + QUrl::toPercentEncoding(text);
+    return QUrl::fromEncoded(link, QUrl::StrictMode);
+}
+
+void TMainCommands::EmailFeedback1Click() {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(&m_form, QStringLiteral("Enter Message"),
+                              QStringLiteral("What is the query or comment you would like to send?"),
+                              QLineEdit::Normal, QString(), &ok);
+    if (!ok || text.isEmpty()) return;
+    qv::LaunchUrl(feedbackUrl(text));
+}
+
+void TMainCommands::LangExec(QAction* item) {
+    QString name = item->text();
+    name.remove(QLatin1Char('&'));
+    m_form.SwitchLanguage(name);
+}

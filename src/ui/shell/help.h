@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace qv {
+
+// Help contexts of the windows; each opens its own page of the help pages.
+enum HelpContext : int {
+    HelpMainWindow = 130,
+    HelpCommonQuestions = 220,
+    HelpChangePassword = 312,
+    HelpLogin = 347,
+};
+
+// The help pages ship inside the program and are written out to a folder of their own on first
+// use, so the desktop's browser can show them and follow their links.
+// Returns the local file of a page ("index.html"), written out when needed; empty on failure.
+QString HelpPageFile(const QString& page);
+// The page of a help context; the contents page for an unknown context.
+QString HelpPageForContext(int context);
+
+// Open a page in the desktop's browser; a failure is reported in a "Launch Error" box.
+bool ShowHelpContents();
+bool ShowHelpSearch();
+bool ShowHelpContext(int context);
+
+} // namespace qv
