@@ -1,6 +1,8 @@
 #include "common/clock.h"
 #include "common/datetimes.h"
 
+#include "qtprinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace qv;

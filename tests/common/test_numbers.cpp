@@ -1,6 +1,8 @@
 #include "common/numbers.h"
 
+#include "qtprinters.h"
 #include <QLocale>
+
 #include <gtest/gtest.h>
 
 using namespace qv;

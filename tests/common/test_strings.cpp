@@ -1,5 +1,7 @@
 #include "common/strings.h"
 
+#include "qtprinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace qv;
