@@ -1,0 +1,173 @@
+#include "config.h"
+
+#include "common/prompter.h"
+#include "config/inifile.h"
+#include "config/pathtext_p.h"
+#include "config/translate.h"
+#include "security/installkey.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+
+namespace qv {
+
+using detail::withSeparator;
+
+namespace {
+
+const QString IniName = QStringLiteral("Quorvin.Ini");
+
+std::shared_ptr<TConfig>& current() {
+    static std::shared_ptr<TConfig> c;
+    return c;
+}
+
+QString defaultProgramFolder() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+InstallKey* makeInstallKey(const ConfigPaths& paths, const QString& programFolder,
+                           const QString& personalFolder) {
+    const QString name = QString::fromLatin1(InstallKey::FileName);
+    if (!paths.InstallKeyFile.isEmpty())
+        return new InstallKey({paths.InstallKeyFile}, paths.InstallKeyFile, false);
+    QStringList readPaths{programFolder + name};
+    // System-wide configuration folders (the first location is the user's own).
+    const QStringList system =
+        QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation).mid(1);
+    for (const QString& folder : system)
+        readPaths << withSeparator(folder) + QStringLiteral("Veltrane") + QDir::separator() + name;
+    readPaths << personalFolder + name;
+    const bool programWritable = QFileInfo(programFolder).isWritable();
+    const QString createPath = (programWritable ? programFolder : personalFolder) + name;
+    return new InstallKey(readPaths, createPath, programWritable);
+}
+
+} // namespace
+
+TConfig::TConfig(const ConfigPaths& paths) {
+    ProgramFolder =
+        withSeparator(paths.ProgramFolder.isEmpty() ? defaultProgramFolder() : paths.ProgramFolder);
+
+    PersonalFolder = paths.PersonalFolder;
+    if (PersonalFolder.isEmpty())
+        PersonalFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (PersonalFolder.isEmpty()) PersonalFolder = QDir::homePath();
+    PersonalFolder = withSeparator(PersonalFolder);
+
+    // An older version kept the user INI in the application-data folder.
+    QString legacy = paths.LegacyPersonalFolder;
+    if (legacy.isEmpty() && paths.PersonalFolder.isEmpty())
+        legacy = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    legacy = withSeparator(legacy);
+    if (!legacy.isEmpty() && legacy != PersonalFolder && QFileInfo(PersonalFolder).isDir() &&
+        QFileInfo::exists(legacy + IniName) && !QFileInfo::exists(PersonalFolder + IniName))
+        detail::moveReplacing(legacy + IniName, PersonalFolder + IniName);
+
+    PublicFolder = paths.PublicFolder;
+    if (PublicFolder.isEmpty()) {
+        const QString shared = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (shared.isEmpty())
+            CaptionBox(TranslateText(QStringLiteral("Missing folder")),
+                       TranslateText(QStringLiteral("Public Documents folder does not exist.")),
+                       MsgIcon::None);
+        PublicFolder = withSeparator(shared) + QStringLiteral("Veltrane");
+    }
+    PublicFolder = withSeparator(PublicFolder);
+
+    QDir().mkpath(PersonalFolder);
+    QDir().mkpath(PublicFolder);
+    UserIniPath = PersonalFolder + IniName;
+
+    m_is24Hour = paths.Is24Hour;
+    m_dataPathOverride = withSeparator(paths.DataPath.trimmed());
+    m_installKey.reset(makeInstallKey(paths, ProgramFolder, PersonalFolder));
+    ScheduleScript = QStringLiteral("%Class%\r\n{Rm: %Room%\r\n}{Notes: %Notes%}");
+    LastClassOccupancyCheckDate = dateFromSerial(0);
+    setClockFormat();
+}
+
+TConfig::~TConfig() {
+    // The filter writes itself back to the user INI as it goes.
+    Schedule.reset();
+    Secure.reset();
+}
+
+void TConfig::Load() {
+    LoadUserDefaults();
+    ResolveDataPath();
+    LoadSettings();
+    const bool secured = Hooks.LoadSecurity ? Hooks.LoadSecurity(*this) : false;
+    if (Hooks.LoadSchedule) Hooks.LoadSchedule(*this);
+    IsAdministrator = !secured;
+    ReportDate = QDate();
+}
+
+QString TConfig::DataIniPath() const {
+    return DataPath + IniName;
+}
+
+QString TConfig::ProgramIniPath() const {
+    return ProgramFolder + IniName;
+}
+
+QString TConfig::InstallKeyPath() const {
+    return m_installKey->existingPath();
+}
+
+bool TConfig::hasDataFiles(const QString& folder) const {
+    const QString f = withSeparator(folder);
+    if (Hooks.HasDataFiles) return Hooks.HasDataFiles(f);
+    return QFileInfo(f + QStringLiteral("Quorvin.db")).isFile();
+}
+
+void TConfig::showWriteError(const QString& text) const {
+    CaptionBox(TranslateText(QStringLiteral("Write error")), text, MsgIcon::Error);
+}
+
+void TConfig::setClockFormat() {
+    if (m_is24Hour) {
+        Is24Hour = *m_is24Hour;
+    } else {
+        // A 12-hour clock shows an AM/PM marker ("AP", "ap", "A" or "a" outside quoted text).
+        const QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+        bool quoted = false, marker = false;
+        for (QChar c : format) {
+            if (c == u'\'')
+                quoted = !quoted;
+            else if (!quoted && (c == u'a' || c == u'A'))
+                marker = true;
+        }
+        Is24Hour = !marker;
+    }
+    TimeFormat = Is24Hour ? QStringLiteral("hh:nn") : QStringLiteral("hh:nn AMPM");
+}
+
+TConfig& config() {
+    if (!current()) throw std::logic_error("no configuration is installed");
+    return *current();
+}
+
+bool hasConfig() {
+    return bool(current());
+}
+
+std::shared_ptr<TConfig> installConfig(std::shared_ptr<TConfig> config) {
+    auto old = std::move(current());
+    current() = std::move(config);
+    return old;
+}
+
+QDate dateFromSerial(int days) {
+    return QDate(1899, 12, 30).addDays(days);
+}
+
+int serialFromDate(const QDate& date) {
+    return date.isValid() ? int(QDate(1899, 12, 30).daysTo(date)) : 0;
+}
+
+} // namespace qv

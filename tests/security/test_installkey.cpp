@@ -1,0 +1,79 @@
+#include "security/installkey.h"
+#include "tempfolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST(InstallKey, IsMadeOnceAndThenReused) {
+    qvtest::TempFolder dir;
+    const QString path = dir.file("sub/Quorvin.key");
+    InstallKey key({path}, path, true);
+    EXPECT_FALSE(key.read().has_value());
+    const QByteArray made = key.readOrCreate();
+    EXPECT_EQ(made.size(), InstallKey::Size);
+    EXPECT_EQ(QFileInfo(path).size(), InstallKey::Size);
+    EXPECT_EQ(key.existingPath(), path);
+    EXPECT_EQ(InstallKey({path}, path, true).readOrCreate(), made);
+    EXPECT_NE(InstallKey({dir.file("other.key")}, dir.file("other.key"), false).readOrCreate(), made);
+}
+
+TEST(InstallKey, ReadsTheFirstExistingCandidate) {
+    qvtest::TempFolder dir;
+    writeBytes(dir.file("second.key"), QByteArray(32, 'b'));
+    InstallKey key({dir.file("first.key"), dir.file("second.key")}, dir.file("first.key"), false);
+    EXPECT_EQ(key.readOrCreate(), QByteArray(32, 'b'));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("first.key")));
+}
+
+TEST(InstallKey, DamagedFileIsAnErrorNotANewKey) {
+    qvtest::TempFolder dir;
+    for (const QByteArray& bytes : {QByteArray(), QByteArray(31, 'x'), QByteArray(33, 'x')}) {
+        writeBytes(dir.file("Quorvin.key"), bytes);
+        InstallKey key({dir.file("Quorvin.key")}, dir.file("Quorvin.key"), false);
+        EXPECT_THROW(key.readOrCreate(), InstallKeyError) << bytes.size();
+        EXPECT_EQ(QFileInfo(dir.file("Quorvin.key")).size(), bytes.size());
+    }
+}
+
+TEST(InstallKey, UnwritablePlaceIsAnError) {
+    qvtest::TempFolder dir;
+    writeBytes(dir.file("afile"), "x");
+    InstallKey key({dir.file("afile/Quorvin.key")}, dir.file("afile/Quorvin.key"), false);
+    EXPECT_THROW(key.readOrCreate(), InstallKeyError);
+}
+
+TEST(SealedText, OpensOnlyWithItsKey) {
+    const QByteArray key(32, 'k'), other(32, 'o');
+    for (const QString& plain : {QString(""), QString("pa55=word;"), QString::fromUtf8("Grüße 東京")}) {
+        const QString sealed = SealText(plain, key);
+        EXPECT_TRUE(IsSealedText(sealed));
+        EXPECT_FALSE(sealed.contains(plain) && !plain.isEmpty());
+        EXPECT_EQ(OpenSealedText(sealed, key), plain);
+        EXPECT_FALSE(OpenSealedText(sealed, other).has_value());
+    }
+    // A fresh nonce each time: equal passwords do not give equal stored values.
+    EXPECT_NE(SealText("same", key), SealText("same", key));
+}
+
+TEST(SealedText, DamagedValuesDoNotOpen) {
+    const QByteArray key(32, 'k');
+    QString sealed = SealText("secret", key);
+    QString flipped = sealed;
+    flipped[flipped.size() - 3] = flipped.at(flipped.size() - 3) == u'A' ? u'B' : u'A';
+    const QString cases[] = {flipped,      "qvsb1:", "qvsb1:!!!notbase64",
+                             "qvsb1:AAAA", "secret", sealed.left(20)};
+    for (const QString& c : cases)
+        EXPECT_FALSE(OpenSealedText(c, key).has_value()) << c.toStdString();
+    EXPECT_FALSE(OpenSealedText(sealed, QByteArray(16, 'k')).has_value());
+}

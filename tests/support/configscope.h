@@ -1,0 +1,36 @@
+#pragma once
+
+#include "config/config.h"
+#include "tempfolder.h"
+
+#include <memory>
+
+namespace qvtest {
+
+// A configuration over a temporary folder, installed as qv::config() for the scope. Its folders:
+// root/program/, root/personal/, root/public/ and the data folder root/data/ (made); the
+// installation key is root/install/Quorvin.key; the clock is 24-hour. Load() runs unless the
+// scope is made with load = false.
+class ConfigScope {
+public:
+    explicit ConfigScope(bool load = true);
+    // Every empty member of paths is filled from the temporary folder.
+    explicit ConfigScope(qv::ConfigPaths paths, bool load = true);
+    ~ConfigScope();
+
+    qv::TConfig& operator*() { return *m_config; }
+    qv::TConfig* operator->() { return m_config.get(); }
+    const qv::ConfigPaths& paths() const { return m_paths; }
+    QString root() const { return m_root.path(); }
+
+private:
+    TempFolder m_root;
+    qv::ConfigPaths m_paths;
+    std::shared_ptr<qv::TConfig> m_config;
+    std::shared_ptr<qv::TConfig> m_previous;
+};
+
+// Paths of a fresh configuration under a folder (nothing made yet).
+qv::ConfigPaths configPathsUnder(const QString& folder);
+
+} // namespace qvtest
