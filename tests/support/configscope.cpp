@@ -5,7 +5,9 @@
 namespace qvtest {
 
 qv::ConfigPaths configPathsUnder(const QString& folder) {
-    const QString root = QDir::toNativeSeparators(folder);
+    QString root = QDir::toNativeSeparators(folder);
+    while (root.size() > 1 && root.endsWith(QDir::separator()))
+        root.chop(1);
     const QChar sep = QDir::separator();
     qv::ConfigPaths p;
     p.ProgramFolder = root + sep + "program" + sep;

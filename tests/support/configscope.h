@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/config.h"
+#include "qtprinters.h"
 #include "tempfolder.h"
 
 #include <memory>
@@ -22,6 +23,8 @@ public:
     qv::TConfig* operator->() { return m_config.get(); }
     const qv::ConfigPaths& paths() const { return m_paths; }
     QString root() const { return m_root.path(); }
+    // The data-folder INI, also before Load() has resolved DataPath.
+    QString dataIni() const { return m_paths.DataPath + QStringLiteral("Quorvin.Ini"); }
 
 private:
     TempFolder m_root;

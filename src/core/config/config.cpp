@@ -85,6 +85,7 @@ TConfig::TConfig(const ConfigPaths& paths) {
 
     m_is24Hour = paths.Is24Hour;
     m_dataPathOverride = withSeparator(paths.DataPath.trimmed());
+    DataPath = m_dataPathOverride;
     m_installKey.reset(makeInstallKey(paths, ProgramFolder, PersonalFolder));
     ScheduleScript = QStringLiteral("%Class%\r\n{Rm: %Room%\r\n}{Notes: %Notes%}");
     LastClassOccupancyCheckDate = dateFromSerial(0);
@@ -109,6 +110,13 @@ void TConfig::Load() {
 
 QString TConfig::DataIniPath() const {
     return DataPath + IniName;
+}
+
+QString TConfig::dataIni() const {
+    // Without a data folder the name would point into the working folder.
+    if (DataPath.isEmpty())
+        throw IniError(QStringLiteral("Unable to write to %1 (no data folder is set)").arg(IniName));
+    return DataIniPath();
 }
 
 QString TConfig::ProgramIniPath() const {

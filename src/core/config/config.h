@@ -148,6 +148,7 @@ public:
 
 private:
     bool hasDataFiles(const QString& folder) const;
+    QString dataIni() const;
     void showWriteError(const QString& text) const;
     void readSettings(const IniFile& ini);
     void readMailPassword(IniFile& ini);

@@ -46,10 +46,10 @@ QString scriptToIni(QString script) {
 
 void TConfig::LoadSettings() {
     setClockFormat();
-    if (QFileInfo::exists(ProgramIniPath()) && !QFileInfo::exists(DataIniPath()))
+    if (!DataPath.isEmpty() && QFileInfo::exists(ProgramIniPath()) && !QFileInfo::exists(DataIniPath()))
         detail::moveReplacing(ProgramIniPath(), DataIniPath());
     try {
-        IniFile ini(DataIniPath());
+        IniFile ini(dataIni());
         readSettings(ini);
         readMailPassword(ini);
         if (ini.valueExists(SecOptions, QStringLiteral("HideWeekend"))) {
@@ -168,7 +168,7 @@ QString TConfig::sealedMailPassword() {
 
 void TConfig::SaveSettings() {
     try {
-        IniFile ini(DataIniPath());
+        IniFile ini(dataIni());
         ini.writeString(SecMail, QStringLiteral("HostAddress"), Mail.HostAddress);
         ini.writeInteger(SecMail, QStringLiteral("SMTPPort"), Mail.SMTPPort);
         ini.writeBool(SecMail, QStringLiteral("NotifyOnDrop"), Mail.NotifyOnDrop);
@@ -228,7 +228,7 @@ void TConfig::SaveSettings() {
 
 void TConfig::SaveOccupancyCheckDate() {
     try {
-        IniFile ini(DataIniPath());
+        IniFile ini(dataIni());
         ini.writeInteger(SecOptions, QStringLiteral("LastClassOccupancyCheckDate"),
                          serialFromDate(LastClassOccupancyCheckDate));
     } catch (const IniError& e) {
