@@ -75,14 +75,11 @@ void PlannerLayout::placeItems(const PlannerModel& model) {
     };
     std::vector<std::vector<Span>> perDay(static_cast<size_t>(m_days));
     std::vector<int> backgrounds;
-    const int firstMs = model.boundaryMsecs(0);
-    const int lastMs = model.boundaryMsecs(m_rows);
     for (int i = 0; i < n; ++i) {
         const PlannerItem& it = model.item(i);
-        if (it.day < 0 || it.day >= m_days || !it.begin.isValid() || !it.end.isValid()) continue;
+        if (!model.isShown(it)) continue;
         const int b = PlannerModel::toMsecs(it.begin, false);
         const int e = PlannerModel::toMsecs(it.end, true);
-        if (b >= lastMs || (e <= firstMs && e > b)) continue;
         qreal top = std::round(rowTop(0) + model.rowPosition(b) * m_rowHeight);
         qreal bottom = std::round(rowTop(0) + model.rowPosition(e) * m_rowHeight);
         bottom = std::max(bottom, top + MinItemHeight);

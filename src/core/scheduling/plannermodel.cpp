@@ -38,6 +38,15 @@ int PlannerModel::addItem(const PlannerItem& item) {
     return int(m_items.size()) - 1;
 }
 
+bool PlannerModel::isShown(const PlannerItem& item) const {
+    if (rowCount() == 0 || item.day < 0 || item.day >= dayCount() || !item.begin.isValid() ||
+        !item.end.isValid())
+        return false;
+    const int b = toMsecs(item.begin, false);
+    const int e = toMsecs(item.end, true);
+    return b < m_rowMs.back() && (e > m_rowMs.front() || e <= b);
+}
+
 int PlannerModel::indexOfKey(const QString& key) const {
     for (size_t i = 0; i < m_items.size(); ++i)
         if (m_items[i].key == key) return int(i);

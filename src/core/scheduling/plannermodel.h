@@ -56,6 +56,9 @@ public:
     const PlannerItem& item(int index) const { return m_items[size_t(index)]; }
     PlannerItem& item(int index) { return m_items[size_t(index)]; }
     bool isValidIndex(int index) const { return index >= 0 && index < itemCount(); }
+    // A block shows when its day exists and its times meet the rows; one that ends before it
+    // begins shows at its beginning.
+    bool isShown(const PlannerItem& item) const;
     // Index of the first block carrying the key, or -1.
     int indexOfKey(const QString& key) const;
 
