@@ -59,12 +59,13 @@ DayGrid dayGrid(const PlannerModel& model, int day) {
 
 QString plannerHtml(const PlannerModel& model, const QString& heading, const QString& timeFormat) {
     QString h;
-    h += QLatin1String("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/><title>Schedule</title>\n"
-                       "<style>table{border-collapse:collapse;font-family:sans-serif;font-size:10pt}"
-                       "th,td{border:1px solid #a0a0a0;padding:2px 4px;vertical-align:top;"
-                       "font-weight:normal;font-style:normal;text-decoration:none}"
-                       "td{min-width:5em}th{background:#eeeeee}th.time{text-align:right;white-space:nowrap}</style>\n"
-                       "</head><body>\n");
+    h += QLatin1String(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/><title>Schedule</title>\n"
+        "<style>table{border-collapse:collapse;font-family:sans-serif;font-size:10pt}"
+        "th,td{border:1px solid #a0a0a0;padding:2px 4px;vertical-align:top;"
+        "font-weight:normal;font-style:normal;text-decoration:none}"
+        "td{min-width:5em}th{background:#eeeeee}th.time{text-align:right;white-space:nowrap}</style>\n"
+        "</head><body>\n");
     if (!heading.isEmpty()) h += QLatin1String("<p>") + heading.toHtmlEscaped() + QLatin1String("</p>\n");
 
     std::vector<DayGrid> grids;
