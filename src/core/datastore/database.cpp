@@ -1,0 +1,271 @@
+#include "database.h"
+
+#include "datafolder.h"
+#include "engineerror.h"
+#include "sqldialect.h"
+#include "storage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUrl>
+#include <atomic>
+
+namespace qv {
+namespace {
+
+QString nextConnectionName(const QString& base) {
+    static std::atomic_int counter{0};
+    return QStringLiteral("qv-%1-%2").arg(base).arg(++counter);
+}
+
+} // namespace
+
+TDatabase::TDatabase(const QString& databaseName)
+    : m_name(databaseName), m_connectionName(nextConnectionName(databaseName)) {
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+}
+
+TDatabase::~TDatabase() {
+    disconnect();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void TDatabase::setDirectory(const QString& folder) {
+    m_directory = folder;
+    if (!m_directory.isEmpty() && !m_directory.endsWith(QLatin1Char('/')) &&
+        !m_directory.endsWith(QDir::separator()))
+        m_directory += QDir::separator();
+}
+
+QString TDatabase::fileName() const {
+    return DatabaseFileIn(m_directory);
+}
+
+void TDatabase::openWith(const QString& databaseName, const QString& options) {
+    disconnect();
+    m_db.setDatabaseName(databaseName);
+    m_db.setConnectOptions(options);
+    if (!m_db.open()) {
+        const EngineError e = engineErrorFrom(m_db.lastError(), fileName());
+        m_lastConnectError = e.message();
+        m_db.close();
+        throw e;
+    }
+    m_connected = true;
+    try {
+        applyPragmas();
+    } catch (const EngineError& e) {
+        m_lastConnectError = e.message();
+        disconnect();
+        throw;
+    }
+    m_lastConnectError.clear();
+}
+
+void TDatabase::connect(bool create) {
+    m_inMemory = false;
+    if (m_directory.isEmpty()) {
+        m_lastConnectError = QStringLiteral("No data folder is set");
+        throw EngineError(EngineCode::NotFound, m_lastConnectError);
+    }
+    const QString path = QFileInfo(fileName()).absoluteFilePath();
+    if (!create && !QFileInfo::exists(path)) {
+        m_lastConnectError =
+            QStringLiteral("The database %1 does not exist").arg(QDir::toNativeSeparators(path));
+        throw EngineError(EngineCode::NotFound, m_lastConnectError);
+    }
+    // A URI with mode=rw keeps the driver from creating an empty file where none should be.
+    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                        (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
+    openWith(uri, QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout));
+}
+
+void TDatabase::connectInMemory() {
+    m_inMemory = true;
+    openWith(QStringLiteral(":memory:"), QString());
+}
+
+void TDatabase::applyPragmas() {
+    if (!m_inMemory) {
+        // Rollback journal: safe on a folder shared over the network (see the header).
+        exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(m_busyTimeout));
+    }
+    // Reads the header: a file that is not a database fails here rather than at first use.
+    scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
+void TDatabase::disconnect() {
+    if (m_depth > 0 && m_connected) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    m_depth = 0;
+    m_cache.clear();
+    if (m_db.isOpen()) m_db.close();
+    m_connected = false;
+}
+
+void TDatabase::setBusyTimeout(int ms) {
+    m_busyTimeout = ms;
+    if (m_connected && !m_inMemory) exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ms));
+}
+
+void TDatabase::requireConnected() const {
+    if (!m_connected) {
+        QString msg = QStringLiteral("The database %1 is not connected").arg(m_name);
+        if (!m_lastConnectError.isEmpty()) msg += QStringLiteral(": ") + m_lastConnectError;
+        throw EngineError(EngineCode::TableNotOpen, msg);
+    }
+}
+
+QSqlQuery& TDatabase::prepared(const QString& sql) {
+    requireConnected();
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end()) return **it;
+    auto q = std::make_shared<QSqlQuery>(m_db);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        const QSqlError err = q->lastError();
+        throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? sql : QString());
+    }
+    m_cache.insert(sql, q);
+    return *q;
+}
+
+void TDatabase::run(QSqlQuery& q, const QVariantList& binds, const QString& context) {
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, bindForm(binds[i]));
+    if (!q.exec()) {
+        const QSqlError err = q.lastError();
+        q.finish();
+        throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? context : QString());
+    }
+}
+
+qint64 TDatabase::exec(const QString& sql, const QVariantList& binds) {
+    if (binds.isEmpty() && sql.startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive)) {
+        requireConnected();
+        QSqlQuery q(m_db);
+        if (!q.exec(sql)) throw engineErrorFrom(q.lastError());
+        return 0;
+    }
+    QSqlQuery& q = prepared(sql);
+    run(q, binds, sql);
+    const qint64 n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+QVariant TDatabase::scalar(const QString& sql, const QVariantList& binds) {
+    QSqlQuery& q = prepared(sql);
+    run(q, binds, sql);
+    QVariant v;
+    if (q.next()) v = q.value(0);
+    const QSqlError err = q.lastError();
+    q.finish();
+    if (err.type() != QSqlError::NoError) throw engineErrorFrom(err);
+    return v;
+}
+
+QVariantList TDatabase::column(const QString& sql, const QVariantList& binds) {
+    QSqlQuery& q = prepared(sql);
+    run(q, binds, sql);
+    QVariantList out;
+    while (q.next())
+        out << q.value(0);
+    const QSqlError err = q.lastError();
+    q.finish();
+    if (err.type() != QSqlError::NoError) throw engineErrorFrom(err);
+    return out;
+}
+
+qint64 TDatabase::lastInsertId() {
+    return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+QString TDatabase::tableName(const QString& table) {
+    return scalar(QStringLiteral(
+                      "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                  {table})
+        .toString();
+}
+
+bool TDatabase::tableExists(const QString& table) {
+    return !tableName(table).isEmpty();
+}
+
+QStringList TDatabase::tableNames() {
+    QStringList out;
+    for (const QVariant& v :
+         column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                               "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")))
+        out << v.toString();
+    return out;
+}
+
+void TDatabase::startTransaction() {
+    // IMMEDIATE takes the write lock up front, so two writers queue on the busy timeout instead
+    // of deadlocking when both would upgrade a read lock.
+    exec(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT qv%1").arg(m_depth));
+    ++m_depth;
+}
+
+void TDatabase::commit() {
+    if (m_depth <= 0) return;
+    if (m_depth == 1) {
+        try {
+            exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            try {
+                rollback();
+            } catch (...) {
+            }
+            throw;
+        }
+    } else {
+        exec(QStringLiteral("RELEASE qv%1").arg(m_depth - 1));
+    }
+    --m_depth;
+}
+
+void TDatabase::rollback() {
+    if (m_depth <= 0) return;
+    --m_depth;
+    if (m_depth == 0) {
+        exec(QStringLiteral("ROLLBACK"));
+    } else {
+        exec(QStringLiteral("ROLLBACK TO qv%1").arg(m_depth));
+        exec(QStringLiteral("RELEASE qv%1").arg(m_depth));
+    }
+}
+
+TransactionGuard::TransactionGuard(TDatabase& db) : m_db(db) {
+    m_db.startTransaction();
+}
+
+TransactionGuard::~TransactionGuard() {
+    if (!m_open) return;
+    try {
+        m_db.rollback();
+    } catch (...) {
+        // A rollback that fails leaves nothing to undo; never throw from a destructor.
+    }
+}
+
+void TransactionGuard::commit() {
+    if (!m_open) return;
+    m_open = false;
+    m_db.commit();
+}
+
+void TransactionGuard::rollback() {
+    if (!m_open) return;
+    m_open = false;
+    m_db.rollback();
+}
+
+} // namespace qv

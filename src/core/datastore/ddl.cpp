@@ -1,0 +1,105 @@
+#include "ddl.h"
+
+#include "database.h"
+#include "sqldialect.h"
+
+namespace qv {
+
+using D = SqlDialect;
+
+QString CreateIndexStatement(const QString& table, const IndexDef& index) {
+    QStringList cols;
+    for (const QString& f : index.fields) {
+        QString c = D::quote(f);
+        if (index.caseInsensitive) c += QStringLiteral(" COLLATE NOCASE");
+        if (index.descending) c += QStringLiteral(" DESC");
+        cols << c;
+    }
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.isUnique() ? QStringLiteral("UNIQUE ") : QString(),
+             D::quote(D::physicalIndexName(table, index.primary ? QString() : index.name)), D::quote(table),
+             cols.join(QStringLiteral(", ")));
+}
+
+QStringList CreateTableStatements(const TableDef& t) {
+    QStringList cols;
+    for (const FieldDef& f : t.fields) {
+        QString c = D::quote(f.name) + QLatin1Char(' ') + D::columnType(f);
+        if (f.required) c += QStringLiteral(" NOT NULL");
+        c += D::defaultClause(f);
+        cols << c;
+    }
+    QStringList out{
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(D::quote(t.name), cols.join(QStringLiteral(", ")))};
+    for (const IndexDef& i : t.indexes)
+        out << CreateIndexStatement(t.name, i);
+    return out;
+}
+
+void EnsureVersionTable(TDatabase& db) {
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (TableName VARCHAR(64) NOT NULL PRIMARY KEY, "
+                           "Major INTEGER NOT NULL, Minor INTEGER NOT NULL, Description VARCHAR(100))")
+                .arg(D::quote(VersionTableName())));
+}
+
+TableVersion ReadTableVersion(TDatabase& db, const QString& table) {
+    TableVersion v;
+    if (!db.tableExists(VersionTableName())) return v;
+    QSqlQuery& q =
+        db.prepared(QStringLiteral("SELECT Major, Minor, Description FROM %1 WHERE TableName = ? COLLATE "
+                                   "NOCASE")
+                        .arg(D::quote(VersionTableName())));
+    db.run(q, {table});
+    if (q.next()) {
+        v.major = q.value(0).toInt();
+        v.minor = q.value(1).toInt();
+        v.description = q.value(2).toString();
+    }
+    q.finish();
+    return v;
+}
+
+void WriteTableVersion(TDatabase& db, const QString& table, int major, int minor,
+                       const QString& description) {
+    EnsureVersionTable(db);
+    db.exec(
+        QStringLiteral("DELETE FROM %1 WHERE TableName = ? COLLATE NOCASE").arg(D::quote(VersionTableName())),
+        {table});
+    db.exec(QStringLiteral("INSERT INTO %1 (TableName, Major, Minor, Description) VALUES (?, ?, ?, ?)")
+                .arg(D::quote(VersionTableName())),
+            {table, major, minor, description});
+}
+
+void CreateTable(TDatabase& db, const TableDef& t) {
+    TransactionGuard tx(db);
+    for (const QString& s : CreateTableStatements(t))
+        db.exec(s);
+    WriteTableVersion(db, t.name, t.major, t.minor, t.description);
+    tx.commit();
+}
+
+void DropTable(TDatabase& db, const QString& table) {
+    TransactionGuard tx(db);
+    const QString actual = db.tableName(table);
+    if (!actual.isEmpty()) db.exec(QStringLiteral("DROP TABLE %1").arg(D::quote(actual)));
+    if (db.tableExists(VersionTableName()))
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE TableName = ? COLLATE NOCASE")
+                    .arg(D::quote(VersionTableName())),
+                {table});
+    tx.commit();
+}
+
+QStringList CreateMissingTables(TDatabase& db) {
+    QStringList created;
+    TransactionGuard tx(db);
+    EnsureVersionTable(db);
+    for (const TableDef& t : DatabaseSchema()) {
+        if (db.tableExists(t.name)) continue;
+        CreateTable(db, t);
+        created << t.name;
+    }
+    tx.commit();
+    return created;
+}
+
+} // namespace qv
