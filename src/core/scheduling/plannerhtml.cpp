@@ -1,6 +1,6 @@
 #include "plannerhtml.h"
 
-#include "scheduling/plannerrenderer.h"
+#include "common/display.h"
 
 #include <algorithm>
 #include <vector>
@@ -95,7 +95,7 @@ QString plannerHtml(const PlannerModel& model, const QString& heading, const QSt
                         ++span;
                     const QColor fill = it.color.isValid() ? it.color : QColor(255, 255, 255);
                     const QColor ink = it.textColor.isValid() ? it.textColor
-                                       : it.color.isValid()   ? PlannerRenderer::readableTextColor(it.color)
+                                       : it.color.isValid()   ? ContrastTextColor(it.color)
                                                               : QColor(0, 0, 0);
                     h += QStringLiteral("<td rowspan=\"%1\" style=\"background:%2;color:%3\">")
                              .arg(span)

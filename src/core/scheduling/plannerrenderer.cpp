@@ -1,5 +1,7 @@
 #include "plannerrenderer.h"
 
+#include "common/display.h"
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -76,12 +78,6 @@ qreal PlannerRenderer::sidebarWidth(const QPaintDevice* device) const {
 PlannerLayout PlannerRenderer::layout(const PlannerModel& model, const QRectF& area,
                                       const QPaintDevice* device) const {
     return PlannerLayout(model, area, sidebarWidth(device), headerHeight(device));
-}
-
-QColor PlannerRenderer::readableTextColor(const QColor& bg) {
-    const int r = bg.red(), g = bg.green(), b = bg.blue();
-    const bool dark = (r <= 128 && g <= 128) || r + g + b == 637 || r + g + b == 509;
-    return dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
 }
 
 QStringList PlannerRenderer::fitText(const QString& text, const QFont& font, QPaintDevice* device,
@@ -218,7 +214,7 @@ void PlannerRenderer::paintItem(QPainter& p, const PlannerModel& model, const Pl
     if (r.width() < 1 || r.height() < 1) return;
     const QColor fill = item.color.isValid() ? item.color : m_style.itemColor;
     const QColor ink = item.textColor.isValid() ? item.textColor
-                       : item.color.isValid()   ? readableTextColor(item.color)
+                       : item.color.isValid()   ? ContrastTextColor(item.color)
                                                 : m_style.itemTextColor;
     p.fillRect(r, fill);
     if (!item.background) {

@@ -61,8 +61,6 @@ public:
     // this when blocks were replaced by others with the same text at the same index.
     void invalidateTextCache() const { m_textCache.clear(); }
 
-    // Black or white, whichever reads on the background.
-    static QColor readableTextColor(const QColor& background);
     // The lines that show `text` in at most maxLines lines of `width` (the first line
     // `firstWidth`): wrapped at word boundaries (inside words when a word is too long), line
     // breaks kept, and the last line elided when text is left over.

@@ -145,13 +145,6 @@ TEST(PlannerRenderer, TodaysCaptionIsRedAndBreaksLieBehindClasses) {
     EXPECT_EQ(QColor(img.pixel(l.itemRect(2).bottomRight().toPoint() - QPoint(3, 3))), Silver);
 }
 
-TEST(PlannerRenderer, TextColourReadsOnTheBlock) {
-    EXPECT_EQ(PlannerRenderer::readableTextColor(QColor(0, 0, 160)), QColor(255, 255, 255));
-    EXPECT_EQ(PlannerRenderer::readableTextColor(QColor(128, 128, 255)), QColor(255, 255, 255));
-    EXPECT_EQ(PlannerRenderer::readableTextColor(QColor(255, 255, 160)), QColor(0, 0, 0));
-    EXPECT_EQ(PlannerRenderer::readableTextColor(QColor(255, 0, 0)), QColor(0, 0, 0));
-}
-
 TEST(PlannerRenderer, TextIsWrappedAndElidedToTheBlock) {
     const QFont font = QGuiApplication::font();
     QImage probe(1, 1, QImage::Format_ARGB32);
