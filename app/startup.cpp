@@ -1,10 +1,12 @@
 #include "startup.h"
 
 #include "common/messageboxprompter.h"
+#include "config/config.h"
 #include "shell/fMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QTextStream>
 
 int runGui(int argc, char* argv[]) {
@@ -21,7 +23,20 @@ int runGui(int argc, char* argv[]) {
         return 2;
     }
     qv::installMessageBoxPrompter();
-    TfrmMain w;
-    w.show();
-    return app.exec();
+
+    qv::ConfigPaths paths;
+    if (parser.isSet(dataFolder)) paths.DataPath = QDir(parser.value(dataFolder)).absolutePath();
+    auto config = std::make_shared<qv::TConfig>(paths);
+    qv::installConfig(config);
+    config->Load();
+
+    int result = 0;
+    {
+        TfrmMain w;
+        w.show();
+        result = app.exec();
+    }
+    // The configuration outlives the windows; freeing it writes the schedule filter back.
+    qv::installConfig(nullptr);
+    return result;
 }

@@ -1,6 +1,7 @@
 #include "config.h"
 
 #include "common/prompter.h"
+#include "common/shell.h"
 #include "config/inifile.h"
 #include "config/pathtext_p.h"
 #include "config/translate.h"
@@ -53,16 +54,20 @@ TConfig::TConfig(const ConfigPaths& paths) {
     ProgramFolder =
         withSeparator(paths.ProgramFolder.isEmpty() ? defaultProgramFolder() : paths.ProgramFolder);
 
+    const QString maker = QStringLiteral("Veltrane");
     PersonalFolder = paths.PersonalFolder;
-    if (PersonalFolder.isEmpty())
-        PersonalFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (PersonalFolder.isEmpty()) PersonalFolder = QDir::homePath();
+    if (PersonalFolder.isEmpty()) {
+        const QString settings = SpecialFolder(SpecialFolderId::AppData);
+        PersonalFolder = settings.isEmpty() ? QDir::homePath() : settings + maker;
+    }
     PersonalFolder = withSeparator(PersonalFolder);
 
-    // An older version kept the user INI in the application-data folder.
+    // Earlier versions kept the user INI in the documents folder.
     QString legacy = paths.LegacyPersonalFolder;
-    if (legacy.isEmpty() && paths.PersonalFolder.isEmpty())
-        legacy = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (legacy.isEmpty() && paths.PersonalFolder.isEmpty()) {
+        const QString documents = SpecialFolder(SpecialFolderId::Documents);
+        if (!documents.isEmpty()) legacy = documents + maker;
+    }
     legacy = withSeparator(legacy);
     if (!legacy.isEmpty() && legacy != PersonalFolder && QFileInfo(PersonalFolder).isDir() &&
         QFileInfo::exists(legacy + IniName) && !QFileInfo::exists(PersonalFolder + IniName))
@@ -70,12 +75,12 @@ TConfig::TConfig(const ConfigPaths& paths) {
 
     PublicFolder = paths.PublicFolder;
     if (PublicFolder.isEmpty()) {
-        const QString shared = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString shared = SpecialFolder(SpecialFolderId::PublicDocuments);
         if (shared.isEmpty())
             CaptionBox(TranslateText(QStringLiteral("Missing folder")),
                        TranslateText(QStringLiteral("Public Documents folder does not exist.")),
                        MsgIcon::None);
-        PublicFolder = withSeparator(shared) + QStringLiteral("Veltrane");
+        PublicFolder = shared + maker;
     }
     PublicFolder = withSeparator(PublicFolder);
 

@@ -24,12 +24,14 @@ struct ConfigPaths {
     // The program's own folder (program-folder INI, "Data" and "Reports" folders); default: the
     // executable's folder.
     QString ProgramFolder;
-    // The user's own settings folder (user INI); default: QStandardPaths::AppConfigLocation.
+    // The user's own settings folder (user INI); default: the settings root + "Veltrane"
+    // (~/.config/Veltrane/).
     QString PersonalFolder;
-    // An older place of the user INI, moved into PersonalFolder once; default: AppDataLocation.
+    // An older place of the user INI, moved into PersonalFolder once; default: the documents
+    // folder + "Veltrane" (only when PersonalFolder is the default too).
     QString LegacyPersonalFolder;
-    // Shared documents; the default data folder is PublicFolder + "Quorvin"; default:
-    // QStandardPaths::GenericDataLocation + "Veltrane".
+    // Shared documents; the default data folder is PublicFolder + "Quorvin"; default: the public
+    // documents folder + "Veltrane" (SpecialFolder(PublicDocuments), e.g. ~/.local/share/Veltrane/).
     QString PublicFolder;
     // When set, the data folder of this run: ResolveDataPath takes it instead of searching, and
     // SaveUserSettings does not record it as the user's data folder.
