@@ -70,7 +70,9 @@ TEST(SealedText, DamagedValuesDoNotOpen) {
     const QByteArray key(32, 'k');
     QString sealed = SealText("secret", key);
     QString flipped = sealed;
-    flipped[flipped.size() - 3] = flipped.at(flipped.size() - 3) == u'A' ? u'B' : u'A';
+    // A character inside the box (the last ones before "=" may carry only padding bits).
+    const int at = 6 + 40;
+    flipped[at] = flipped.at(at) == u'A' ? u'B' : u'A';
     const QString cases[] = {flipped,      "qvsb1:", "qvsb1:!!!notbase64",
                              "qvsb1:AAAA", "secret", sealed.left(20)};
     for (const QString& c : cases)
