@@ -2,6 +2,7 @@
 
 #include "common/messageboxprompter.h"
 #include "config/config.h"
+#include "scheduling/schedule.h"
 #include "shell/fMain.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int runGui(int argc, char* argv[]) {
     if (parser.isSet(dataFolder)) paths.DataPath = QDir(parser.value(dataFolder)).absolutePath();
     auto config = std::make_shared<qv::TConfig>(paths);
     qv::installConfig(config);
+    config->Hooks.LoadSchedule = qv::LoadSchedule;
     config->Load();
 
     int result = 0;

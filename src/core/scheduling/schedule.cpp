@@ -1,0 +1,143 @@
+#include "schedule.h"
+
+#include "common/clock.h"
+#include "common/prompter.h"
+#include "config/config.h"
+#include "config/inifile.h"
+#include "config/translate.h"
+#include "datastore/sqldialect.h"
+
+#include <stdexcept>
+
+namespace qv {
+
+namespace {
+const QString Defaults = QStringLiteral("Defaults");
+
+void showWriteError(const QString& text) {
+    CaptionBox(TranslateText(QStringLiteral("Write error")), text, MsgIcon::Error);
+}
+} // namespace
+
+QString QuotedSql(const QString& value) {
+    return SqlDialect::literal(value);
+}
+
+TSchedule::TSchedule(const QString& iniPath) : m_iniPath(iniPath) {
+    DateFilter = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+TSchedule::~TSchedule() {
+    try {
+        Save();
+    } catch (const IniError& e) {
+        showWriteError(e.message());
+    }
+}
+
+void TSchedule::Load() {
+    if (m_iniPath.isEmpty()) return;
+    const IniFile ini(m_iniPath);
+    Filter = ini.readString(Defaults, QStringLiteral("Filter"));
+    // Older versions named the student column LoginID.
+    const qsizetype at = Filter.indexOf(QLatin1String("LoginID"));
+    if (at >= 0) Filter.replace(at, 7, QStringLiteral("StudentID"));
+    TermFilter = ini.readString(Defaults, QStringLiteral("TermFilter"));
+    DateFilter = ini.readString(Defaults, QStringLiteral("DateFilter"),
+                                Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    RoomFilter = ini.readString(Defaults, QStringLiteral("RoomFilter"));
+    ClassFilter = ini.readString(Defaults, QStringLiteral("ClassFilter"));
+    StudentFilter = ini.readString(Defaults, QStringLiteral("StudentFilter"));
+    InstructorFilter = ini.readString(Defaults, QStringLiteral("InstructorFilter"));
+    SQLFilter = ini.readString(Defaults, QStringLiteral("SQLFilter"));
+    DateFilterType = ini.readInteger(Defaults, QStringLiteral("DateFilterType"), 0);
+}
+
+void TSchedule::Save() const {
+    if (m_iniPath.isEmpty()) return;
+    IniFile ini(m_iniPath);
+    // A value with a line break would break the file apart; the typed SQL may hold several
+    // lines, and one line means the same to the database.
+    auto oneLine = [](QString v) {
+        v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return v;
+    };
+    ini.writeString(Defaults, QStringLiteral("Filter"), oneLine(Filter));
+    ini.writeString(Defaults, QStringLiteral("TermFilter"), oneLine(TermFilter));
+    ini.writeString(Defaults, QStringLiteral("DateFilter"), oneLine(DateFilter));
+    ini.writeString(Defaults, QStringLiteral("RoomFilter"), oneLine(RoomFilter));
+    ini.writeString(Defaults, QStringLiteral("ClassFilter"), oneLine(ClassFilter));
+    ini.writeString(Defaults, QStringLiteral("StudentFilter"), oneLine(StudentFilter));
+    ini.writeString(Defaults, QStringLiteral("InstructorFilter"), oneLine(InstructorFilter));
+    ini.writeString(Defaults, QStringLiteral("SQLFilter"), oneLine(SQLFilter));
+    ini.writeInteger(Defaults, QStringLiteral("DateFilterType"), DateFilterType);
+}
+
+QString TSchedule::TermDateCondition() const {
+    if (DateFilterType == 0 && !TermFilter.isEmpty())
+        // Both sides go through the engine's UPPER: an engine that upper-cases only ASCII letters
+        // would otherwise never match a term with other letters.
+        return QStringLiteral(" UPPER(Term) = UPPER(") + QuotedSql(TermFilter) + QLatin1Char(')');
+    if (DateFilterType == 1 && !DateFilter.isEmpty())
+        return QStringLiteral(" StartDate <= ") + QuotedSql(DateFilter) + QStringLiteral(" AND EndDate >= ") +
+               QuotedSql(DateFilter);
+    return {};
+}
+
+QString TSchedule::Description() const {
+    const std::pair<const char*, const QString*> parts[] = {
+        {"Student: ", &StudentFilter},       {"Room: ", &RoomFilter}, {"Class: ", &ClassFilter},
+        {"Instructor: ", &InstructorFilter}, {"SQL: ", &SQLFilter},
+    };
+    for (const auto& [label, value] : parts)
+        if (!value->isEmpty()) return QLatin1String(label) + *value + QLatin1Char(' ');
+    return {};
+}
+
+QString TSchedule::ClassExpression(const QString& cls) {
+    return QStringLiteral("Class = ") + QuotedSql(cls);
+}
+
+QString TSchedule::RoomExpression(const QString& room) {
+    return QStringLiteral("Room = ") + QuotedSql(room);
+}
+
+QString TSchedule::StudentExpression(const QString& student) {
+    return QStringLiteral("StudentID = ") + QuotedSql(student);
+}
+
+QString TSchedule::InstructorExpression(const QString& instructor) {
+    return QStringLiteral("Instructor = ") + QuotedSql(instructor);
+}
+
+QString TSchedule::BuildExpression(const QString& cls, const QString& room, const QString& student,
+                                   const QString& instructor, const QString& sql) {
+    if (!cls.isEmpty()) return ClassExpression(cls);
+    if (!room.isEmpty()) return RoomExpression(room);
+    if (!student.isEmpty()) return StudentExpression(student);
+    if (!instructor.isEmpty()) return InstructorExpression(instructor);
+    return sql;
+}
+
+TSchedule& schedule() {
+    TConfig& c = config();
+    if (!c.Schedule) throw std::logic_error("no schedule filter is loaded");
+    return *c.Schedule;
+}
+
+bool hasSchedule() {
+    return hasConfig() && config().Schedule != nullptr;
+}
+
+void LoadSchedule(TConfig& config) {
+    config.Schedule = std::make_shared<TSchedule>(config.UserIniPath);
+    try {
+        config.Schedule->Load();
+    } catch (const IniError& e) {
+        showWriteError(e.message());
+    }
+}
+
+} // namespace qv
