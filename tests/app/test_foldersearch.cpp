@@ -2,12 +2,11 @@
 #include "tempfolder.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
-#include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using qv::TMyThread;
@@ -56,22 +55,28 @@ struct Recorder {
     }
 };
 
-// Runs the event loop until the signal arrives; gives up (failing the test) after a generous guard.
-template <typename Signal> bool waitFor(TMyThread& thread, Signal signal) {
-    QEventLoop loop;
-    bool arrived = false;
-    QObject context;
-    QObject::connect(
-        &thread, signal, &context,
-        [&] {
-            arrived = true;
-            loop.quit();
-        },
-        Qt::QueuedConnection);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return arrived;
-}
+// Notes the search's signals on this thread; made before the search starts so that none is missed.
+class Watch {
+public:
+    explicit Watch(TMyThread& thread) {
+        QObject::connect(
+            &thread, &TMyThread::paused, &m_context, [this] { m_paused = true; }, Qt::QueuedConnection);
+        QObject::connect(
+            &thread, &TMyThread::searchDone, &m_context, [this] { m_done = true; }, Qt::QueuedConnection);
+    }
+    // Run the event loop until the signal has arrived; the limit only keeps a broken test from hanging.
+    bool paused() {
+        return QTest::qWaitFor([this] { return m_paused; }, 20000);
+    }
+    bool done() {
+        return QTest::qWaitFor([this] { return m_done; }, 20000);
+    }
+
+private:
+    QObject m_context;
+    bool m_paused = false;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -82,8 +87,9 @@ TEST(FolderSearch, FindsAFolderTwoLevelsBelowTheRoot) {
     tree.add("c");
     Recorder r;
     TMyThread thread({tree.root()}, r.test());
+    Watch watch(thread);
     thread.start();
-    ASSERT_TRUE(waitFor(thread, &TMyThread::searchDone));
+    ASSERT_TRUE(watch.done());
     EXPECT_EQ(thread.result(), tree.folder("b/school"));
     EXPECT_TRUE(r.list().contains(tree.folder("b")));
 }
@@ -94,8 +100,9 @@ TEST(FolderSearch, NeverTestsTheRootItself) {
     tree.add("a/x");
     Recorder r;
     TMyThread thread({tree.root()}, r.test());
+    Watch watch(thread);
     thread.start();
-    ASSERT_TRUE(waitFor(thread, &TMyThread::searchDone));
+    ASSERT_TRUE(watch.done());
     EXPECT_EQ(thread.result(), "");
     QStringList tested = r.list();
     tested.sort();
@@ -109,8 +116,9 @@ TEST(FolderSearch, LaterRootsAreNotSearchedOnceOneYields) {
     third.add("other", true);
     Recorder r;
     TMyThread thread({first.root(), "  ", second.root(), third.root()}, r.test());
+    Watch watch(thread);
     thread.start();
-    ASSERT_TRUE(waitFor(thread, &TMyThread::searchDone));
+    ASSERT_TRUE(watch.done());
     EXPECT_EQ(thread.result(), second.folder("deep/er/data"));
     for (const QString& folder : r.list())
         EXPECT_FALSE(folder.startsWith(third.root())) << folder.toStdString();
@@ -128,14 +136,15 @@ TEST(FolderSearch, PauseHoldsTheWalkAndResumeContinuesIt) {
     };
     TMyThread thread({tree.root()}, r.test());
     self = &thread;
+    Watch watch(thread);
     thread.start();
-    ASSERT_TRUE(waitFor(thread, &TMyThread::paused));
+    ASSERT_TRUE(watch.paused());
     EXPECT_TRUE(thread.isPaused());
     EXPECT_EQ(r.list().size(), 3);
     EXPECT_TRUE(thread.isRunning());
 
     thread.resume();
-    ASSERT_TRUE(waitFor(thread, &TMyThread::searchDone));
+    ASSERT_TRUE(watch.done());
     EXPECT_EQ(thread.result(), "");
     const QStringList tested = r.list();
     EXPECT_EQ(tested.size(), 9);
@@ -157,8 +166,9 @@ TEST(FolderSearch, DestroyingAPausedSearchStopsIt) {
     auto thread = std::make_unique<TMyThread>(QStringList{tree.root()}, r.test());
     TMyThread* self = thread.get();
     r.onTest = [&](int) { self->pause(); };
+    Watch watch(*thread);
     thread->start();
-    ASSERT_TRUE(waitFor(*thread, &TMyThread::paused));
+    ASSERT_TRUE(watch.paused());
     thread.reset();
     EXPECT_EQ(r.list().size(), 1);
 }

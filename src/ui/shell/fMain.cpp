@@ -2,9 +2,11 @@
 
 #include "fMainCommands.h"
 #include "help.h"
-#include "shellsystem.h"
+#include "scheduling/plannerwidget.h"
 
+#include "common/files.h"
 #include "common/prompter.h"
+#include "common/shell.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -12,7 +14,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -72,15 +73,13 @@ void TfrmMain::buildClientArea() {
     layout->setSpacing(0);
     layout->addWidget(Panel2);
 
-    // Stands in for the timetable until the timetable widget takes its place.
-    Planner1 = new QFrame(client);
+    Planner1 = new TPlannerWidget(client);
     Planner1->setObjectName(QStringLiteral("Planner1"));
-    Planner1->setFocusPolicy(Qt::StrongFocus);
-    Planner1->setAutoFillBackground(true);
-    QPalette palette = Planner1->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    Planner1->setPalette(palette);
-    Planner1->installEventFilter(this);
+    connect(Planner1, &TPlannerWidget::keyPressed, this, [this](int key) { Planner1PlannerKeyDown(key); });
+    connect(Planner1, &TPlannerWidget::itemRightClicked, this,
+            [this](int index, const QString&, int, int, const QPoint& at) {
+                Planner1PlannerRightClick(index, at);
+            });
     layout->addWidget(Planner1, 1);
 
     // The tabular image of the timetable, from which exports and printed schedules are made.
@@ -145,8 +144,7 @@ void TfrmMain::BuildLanguageMenu() {
     const QStringList files =
         folder.entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const QString& file : files) {
-        QAction* item = menu->addAction(QFileInfo(file).completeBaseName());
-        item->setObjectName(QStringLiteral("Language_") + QFileInfo(file).completeBaseName());
+        QAction* item = menu->addAction(qv::FileBaseName(file));
         plugCommand(item, [this, item] { m_commands->LangExec(item); });
     }
 }
@@ -170,21 +168,25 @@ void TfrmMain::FormClose() {
     TrimMemoryTimer->stop();
     try {
         saveUserSettings();
-        qv::deleteTemporaryHtmlFiles();
+        // The temporary HTML schedules of the reports.
+        qv::DeleteMatchingFiles(qv::TempFolder(), QStringLiteral("_TC*.html"));
     } catch (const std::exception& e) {
         qv::MsgBox(QString::fromUtf8(e.what()), qv::MsgIcon::Warning);
     }
 }
 
 void TfrmMain::TrimMemoryTimerTimer() {
-    qv::trimWorkingSet();
+    qv::TrimWorkingSet();
 }
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Planner1 && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-        CancelRequested = true;
-    return QMainWindow::eventFilter(watched, event);
+// Esc asks a running bulk scheduling to stop; other keys are the timetable's own.
+void TfrmMain::Planner1PlannerKeyDown(int key) {
+    if (key == Qt::Key_Escape) CancelRequested = true;
+}
+
+void TfrmMain::Planner1PlannerRightClick(int index, const QPoint& globalPos) {
+    Q_UNUSED(index);
+    PopupMenu1->popup(globalPos);
 }
 
 // ---- Commands -----------------------------------------------------------------------------------

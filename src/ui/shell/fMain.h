@@ -13,6 +13,7 @@ class QTableWidget;
 class QTimer;
 class QToolBar;
 class TMainCommands;
+class TPlannerWidget;
 
 // The program's shell: the main menu, the toolbar, the weekly timetable in the client area and the
 // three-panel status bar. Every other window is opened from here.
@@ -77,7 +78,7 @@ public:
     // ---- Controls -------------------------------------------------------------------------------
     QFrame* Panel2 = nullptr;
     QToolBar* ToolBar1 = nullptr;
-    QWidget* Planner1 = nullptr;
+    TPlannerWidget* Planner1 = nullptr;
     QTableWidget* StringAlignGrid1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QTimer* TrimMemoryTimer = nullptr;
@@ -117,8 +118,6 @@ public:
     // The data folder, with a trailing separator (empty before the configuration exists).
     static QString dataFolder();
     QString secondaryHelpFile() const;
-    // A message in the current language.
-    static QString translate(const QString& text);
     // Makes a language current: translates the window, stores the setting and writes the data-folder
     // settings.
     void SwitchLanguage(const QString& name);
@@ -126,7 +125,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -138,6 +136,8 @@ private:
     void buildClientArea();
     void BuildLanguageMenu();
     void TrimMemoryTimerTimer();
+    void Planner1PlannerKeyDown(int key);
+    void Planner1PlannerRightClick(int index, const QPoint& globalPos);
     void applyCommandStates();
     void applyConfiguration(); // fMainSettings.cpp: terms, language, font
     void saveUserSettings();   // fMainSettings.cpp

@@ -2,9 +2,10 @@
 
 #include "fMain.h"
 #include "help.h"
-#include "launch.h"
 
 #include "common/prompter.h"
+#include "common/shell.h"
+#include "config/translate.h"
 
 #include <QFileInfo>
 #include <QInputDialog>
@@ -63,8 +64,8 @@ void TMainCommands::Search1Click() {
 void TMainCommands::Secondary1Click() {
     const QString file = m_form.secondaryHelpFile();
     if (file.isEmpty() || !QFileInfo::exists(file)) return;
-    if (!qv::LaunchUrl(QUrl::fromLocalFile(file)))
-        qv::MsgBox(TfrmMain::translate(QStringLiteral("Could not open")) + QLatin1Char(' ') + file +
+    if (!qv::ShellOpen(file))
+        qv::MsgBox(qv::TranslateText(QStringLiteral("Could not open")) + QLatin1Char(' ') + file +
                        QLatin1Char('.'),
                    qv::MsgIcon::Warning);
 }
@@ -91,7 +92,7 @@ void TMainCommands::EmailFeedback1Click() {
                               QStringLiteral("What is the query or comment you would like to send?"),
                               QLineEdit::Normal, QString(), &ok);
     if (!ok || text.isEmpty()) return;
-    qv::LaunchUrl(feedbackUrl(text));
+    qv::ShellOpen(feedbackUrl(text).toString(QUrl::FullyEncoded));
 }
 
 void TMainCommands::LangExec(QAction* item) {

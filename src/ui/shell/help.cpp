@@ -1,13 +1,12 @@
 #include "help.h"
 
-#include "launch.h"
+#include "common/shell.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QUrl>
 
 // The resources live in a static library; registering them by hand keeps the linker from
 // dropping them.
@@ -49,7 +48,7 @@ bool writePages(const QString& folder) {
 bool showPage(const QString& page) {
     // A page that could not be written out fails to launch and says so.
     const QString file = HelpPageFile(page);
-    return LaunchUrl(QUrl::fromLocalFile(file.isEmpty() ? helpFolder() + page : file));
+    return ShellOpen(file.isEmpty() ? helpFolder() + page : file);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
-#include "qtprint.h"
+#include "config/config.h"
+#include "configscope.h"
+#include "qtprinters.h"
+#include "recordinglauncher.h"
+#include "scheduling/plannerwidget.h"
 #include "scriptedprompter.h"
 #include "shell/fMain.h"
 #include "shell/fMainCommands.h"
 #include "tempfolder.h"
-#include "urlrecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +26,26 @@
 
 namespace {
 
+// Help pages are written under the test-mode cache folder, never the user's.
+[[maybe_unused]] const bool testPaths = (QStandardPaths::setTestModeEnabled(true), true);
+
 class MainWindow : public ::testing::Test {
 protected:
-    void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
+    qvtest::ConfigScope config;
     TfrmMain w;
 };
+
+QStringList captions(QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << a->text();
+    return out;
+}
+
+void touch(const QString& file) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+}
 
 QStringList itemNames(QAction* header) {
     QStringList names;
@@ -248,7 +266,7 @@ TEST_F(MainWindow, EscInTheTimetableRequestsCancel) {
 }
 
 TEST_F(MainWindow, HelpCommandsOpenTheirPages) {
-    UrlRecorder desktop;
+    qvtest::LauncherScope desktop;
     w.runCommand(w.Index1);
     w.runCommand(w.tbnHelp);
     w.runCommand(w.Search1);
@@ -258,7 +276,7 @@ TEST_F(MainWindow, HelpCommandsOpenTheirPages) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_F1);
     QStringList pages;
-    for (const QUrl& url : desktop.urls) {
+    for (const QUrl& url : desktop->urls) {
         EXPECT_TRUE(QFileInfo::exists(url.toLocalFile())) << url.toString().toStdString();
         pages << QFileInfo(url.toLocalFile()).fileName();
     }
@@ -267,11 +285,11 @@ TEST_F(MainWindow, HelpCommandsOpenTheirPages) {
 }
 
 TEST_F(MainWindow, EmailFeedbackComposesAMailtoLink) {
-    UrlRecorder desktop;
+    qvtest::LauncherScope desktop;
     answerInputDialog("Rooms & times?");
     w.runCommand(w.EmailFeedback1);
-    ASSERT_EQ(desktop.urls.size(), 1);
-    const QUrl url = desktop.urls.first();
+    ASSERT_EQ(desktop->urls.size(), 1);
+    const QUrl url = desktop->urls.first();
     EXPECT_EQ(url.scheme(), "mailto");
     EXPECT_EQ(url.path(), TMainCommands::feedbackAddress());
     const QUrlQuery query(url);
@@ -280,7 +298,7 @@ TEST_F(MainWindow, EmailFeedbackComposesAMailtoLink) {
 
     answerInputDialog("");
     w.runCommand(w.EmailFeedback1);
-    EXPECT_EQ(desktop.urls.size(), 1) << "a cancelled message sends nothing";
+    EXPECT_EQ(desktop->urls.size(), 1) << "a cancelled message sends nothing";
 }
 
 TEST_F(MainWindow, ClosingDeletesTemporaryHtmlSchedules) {
@@ -298,4 +316,105 @@ TEST_F(MainWindow, ClosingDeletesTemporaryHtmlSchedules) {
     left.sort();
     EXPECT_EQ(left, QStringList({"_TC3C.tmp", "notes.html"}));
     qputenv("TMPDIR", oldTmp);
+}
+
+TEST_F(MainWindow, ClosingWritesTheUserSettings) {
+    config->StartingTip = 7;
+    config->ShowTips = false;
+    w.close();
+    QFile ini(config->UserIniPath);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    EXPECT_TRUE(text.contains("StartingTip=7")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ShowTips=0")) << text.toStdString();
+}
+
+TEST_F(MainWindow, LanguageMenuIsPresentWithoutLanguageFiles) {
+    EXPECT_TRUE(w.Language2->isVisible());
+    EXPECT_TRUE(w.Language2->menu()->actions().isEmpty());
+}
+
+TEST(MainWindowLanguages, OneItemPerLanguageFileAndAmpersandsNeverReachTheName) {
+    qvtest::ConfigScope config;
+    for (const char* name : {"Espanol.lng", "Fr&ench.lng", "notes.txt"})
+        touch(config->ProgramFolder + name);
+    TfrmMain w;
+    QStringList names = captions(w.Language2->menu());
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Espanol", "Fr&ench"}));
+    QAction* french = nullptr;
+    for (QAction* a : w.Language2->menu()->actions())
+        if (a->text() == "Fr&ench") french = a;
+    ASSERT_TRUE(w.runCommand(french));
+    EXPECT_EQ(config->Language, "French");
+    QFile ini(config.dataIni());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains("Language=French"));
+}
+
+TEST(MainWindowTerms, EmptyTermsTakeTheirDefaultsAndAreSavedOnlyWhenAllWereEmpty) {
+    struct Case {
+        bool allEmpty;
+        bool saved;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        qvtest::ConfigScope config;
+        QFile::remove(config.dataIni());
+        config->StudentTerm.clear();
+        if (c.allEmpty) {
+            config->ClassTerm.clear();
+            config->InstructorTerm.clear();
+            config->RoomTerm.clear();
+            config->TermTerm.clear();
+        }
+        TfrmMain w;
+        EXPECT_EQ(config->StudentTerm, "Student");
+        EXPECT_EQ(config->TermTerm, "Term");
+        EXPECT_EQ(QFile::exists(config.dataIni()), c.saved) << c.allEmpty;
+    }
+}
+
+TEST_F(MainWindow, RefreshControlsAppliesSitesSecondaryHelpRightsAndSizes) {
+    qvtest::PrompterScope prompts;
+    qvtest::LauncherScope desktop;
+    for (QAction* a : {w.DataManager1, w.OpenSite1})
+        w.plugCommand(a, [] {});
+
+    touch(config->DataPath + "Sites.Dt");
+    const QString rules = config->DataPath + "rules.pdf";
+    touch(rules);
+    config->SecHelpFile = rules;
+    config->SecHelpDesc = "School &Rules";
+    config->MinRowHeight = 26;
+    config->MinColWidth = 55;
+    config->IsAdministrator = false;
+    w.RefreshControls();
+    EXPECT_TRUE(w.OpenSite1->isVisible());
+    EXPECT_TRUE(w.N7->isVisible());
+    EXPECT_TRUE(w.Secondary1->isVisible());
+    EXPECT_EQ(w.Secondary1->text(), "School &Rules");
+    EXPECT_FALSE(w.DataManager1->isEnabled());
+    EXPECT_FALSE(w.btnData->isEnabled());
+    EXPECT_EQ(w.Planner1->minRowHeight(), 26);
+    EXPECT_EQ(w.Planner1->minColWidth(), 55);
+
+    ASSERT_TRUE(w.runCommand(w.Secondary1));
+    ASSERT_EQ(desktop->urls.size(), 1);
+    EXPECT_EQ(desktop->urls[0].toLocalFile(), QFileInfo(rules).absoluteFilePath());
+    desktop->succeed = false;
+    w.runCommand(w.Secondary1);
+    EXPECT_EQ(prompts->texts(), QStringList({"Could not launch " + rules, "Could not open " + rules + "."}));
+
+    // Clearing the setting leaves the command in place; choosing it then does nothing.
+    QFile::remove(config->DataPath + "Sites.Dt");
+    config->SecHelpFile.clear();
+    config->IsAdministrator = true;
+    w.RefreshControls();
+    EXPECT_FALSE(w.OpenSite1->isVisible());
+    EXPECT_TRUE(w.Secondary1->isVisible());
+    EXPECT_TRUE(w.DataManager1->isEnabled());
+    prompts->clear();
+    w.runCommand(w.Secondary1);
+    EXPECT_EQ(desktop->urls.size(), 2);
+    EXPECT_TRUE(prompts->boxes().isEmpty());
 }
