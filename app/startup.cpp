@@ -2,6 +2,7 @@
 
 #include "common/messageboxprompter.h"
 #include "config/config.h"
+#include "scheduling/classclash.h"
 #include "scheduling/schedule.h"
 #include "shell/fMain.h"
 
@@ -24,6 +25,8 @@ int runGui(int argc, char* argv[]) {
         return 2;
     }
     qv::installMessageBoxPrompter();
+    // Rules every data module carries (the room warning on saving a class).
+    qv::InstallClassRules();
 
     qv::ConfigPaths paths;
     if (parser.isSet(dataFolder)) paths.DataPath = QDir(parser.value(dataFolder)).absolutePath();
