@@ -1,10 +1,9 @@
 #include "startup.h"
 
+#include "app/program.h"
 #include "common/messageboxprompter.h"
 #include "config/config.h"
 #include "scheduling/classclash.h"
-#include "scheduling/schedule.h"
-#include "shell/fMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -30,18 +29,5 @@ int runGui(int argc, char* argv[]) {
 
     qv::ConfigPaths paths;
     if (parser.isSet(dataFolder)) paths.DataPath = QDir(parser.value(dataFolder)).absolutePath();
-    auto config = std::make_shared<qv::TConfig>(paths);
-    qv::installConfig(config);
-    config->Hooks.LoadSchedule = qv::LoadSchedule;
-    config->Load();
-
-    int result = 0;
-    {
-        TfrmMain w;
-        w.show();
-        result = app.exec();
-    }
-    // The configuration outlives the windows; freeing it writes the schedule filter back.
-    qv::installConfig(nullptr);
-    return result;
+    return qv::RunProgram(paths);
 }

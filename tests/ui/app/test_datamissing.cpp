@@ -1,5 +1,6 @@
 #include "app/fDataMissing.h"
 #include "app/foldersearch.h"
+#include "datastore/datafolder.h"
 #include "scriptedprompter.h"
 #include "tempfolder.h"
 
@@ -192,4 +193,17 @@ TEST(DataMissing, DefaultCreatesTheFolderAndReports) {
                            "Error: disk full Not all tables could be restored. Make sure no one "
                            "else is using the software."}));
     EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+}
+
+TEST(DataMissing, SearchWithTheDataFolderTestFindsARealDataFolder) {
+    qvtest::TempFolder root;
+    makeFolder(root, "backup/old");
+    qv::CreateBlankDataFolder(sub(root, "schools/north"));
+    makeFolder(root, "schools/south");
+    TfrmDataMissing dialog("/nowhere/", "", qv::HasDataFiles, {});
+    dialog.show();
+    dialog.diredtDataPath->setText(root.path());
+    QTest::mouseClick(dialog.btnSearch, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialog.searchThread() == nullptr; }));
+    EXPECT_EQ(dialog.panelMessage->text(), "Data found in: " + sub(root, "schools/north"));
 }

@@ -1,0 +1,117 @@
+#include "program.h"
+
+#include "Splash.h"
+#include "fDataMissing.h"
+
+#include "app/opendatabase.h"
+#include "common/files.h"
+#include "common/prompter.h"
+#include "config/config.h"
+#include "config/translate.h"
+#include "datastore/datafolder.h"
+#include "datastore/datamodule.h"
+#include "datastore/engineerror.h"
+#include "scheduling/schedule.h"
+#include "shell/fMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <memory>
+
+namespace qv {
+
+StartupHooks& StartupHooks::get() {
+    static StartupHooks hooks;
+    return hooks;
+}
+
+bool AskDataFolder(QString& folder) {
+    const auto createBlank = [](const QString& target, QString& error) {
+        try {
+            CreateBlankDataFolder(target);
+            return true;
+        } catch (const EngineError& e) {
+            error = QString::number(e.code());
+            return false;
+        }
+    };
+    TfrmDataMissing dialog(folder, QString(), HasDataFiles, createBlank);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    folder = IncludeTrailingSeparator(dialog.folderText().trimmed());
+    return true;
+}
+
+namespace {
+
+// Asks for a data folder until the configured one holds data; false when the user cancels.
+bool settleDataFolder(TConfig& c) {
+    while (!HasDataFiles(c.DataPath)) {
+        QString folder = c.DataPath;
+        if (!AskDataFolder(folder)) return false;
+        c.DataPath = folder;
+        if (!QDir(c.DataBackupPath).exists()) {
+            c.DataBackupPath = c.DataPath + QStringLiteral("Backup") + QDir::separator();
+            c.SaveSettings();
+        }
+        c.SaveUserSettings();
+    }
+    return true;
+}
+
+} // namespace
+
+int RunProgram(const ConfigPaths& paths) {
+    // A second copy may run beside this one (for example on another data folder): nothing here
+    // looks for one.
+    auto config = std::make_shared<TConfig>(paths);
+    const auto previous = installConfig(config);
+    config->Hooks.HasDataFiles = HasDataFiles;
+    config->Hooks.LoadSchedule = LoadSchedule;
+    config->Load();
+
+    if (settleDataFolder(*config)) {
+        QPointer<TfrmSplash> splash;
+        if (config->ShowSplash) {
+            splash = new TfrmSplash;
+            splash->showNow();
+        }
+        QApplication::setApplicationDisplayName(QStringLiteral("Quorvin"));
+        auto mainWindow = std::make_unique<TfrmMain>();
+        auto dm = std::make_unique<TDM>();
+        if (splash && config->ShowSplash) splash->close();
+
+        OpenDatabaseHooks::get().RefreshMainWindow = [] {
+            if (TfrmMain* w = TfrmMain::instance()) w->RefreshControls();
+        };
+        StartDatabase(*dm);
+
+        const StartupHooks& hooks = StartupHooks::get();
+        const bool securityOn =
+            OpenDatabaseHooks::get().SecurityEnabled && OpenDatabaseHooks::get().SecurityEnabled();
+        bool run = true;
+        if (securityOn && hooks.Login && hooks.Login() != BtnOk) {
+            mainWindow->close();
+            run = false;
+        }
+        if (run) {
+            if (!hooks.SecurityFilePresent || hooks.SecurityFilePresent(config->DataPath)) {
+                mainWindow->show();
+                QApplication::exec();
+            } else {
+                MsgBox(TranslateText(QStringLiteral("Could not load")) + QLatin1Char(' ') + config->DataPath +
+                           QStringLiteral("quorvin.obj") + QLatin1Char('.'),
+                       MsgIcon::Warning);
+            }
+        }
+        mainWindow.reset();
+        CloseDataModule(*dm);
+        dm.reset();
+        delete splash.data();
+    }
+    // Freeing the configuration writes the schedule filter back.
+    installConfig(previous);
+    return 0;
+}
+
+} // namespace qv
