@@ -2,16 +2,11 @@
 
 #include "datastore/datafolder.h"
 #include "datastore/datamodule.h"
+#include "qtprinters.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
 #include <memory>
-
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace qvtest {
 

@@ -4,6 +4,8 @@
 #include "engineerror.h"
 #include "schema.h"
 
+#include "common/prompter.h"
+
 namespace qv {
 namespace {
 
@@ -46,6 +48,8 @@ TDM::TDM(QObject* parent)
         &tblStudentDiscipline,  &tblStudentHealth, &tblStudentPreReqs, &tblStudents,  &tblTerms,
         &tblTranscripts,        &tblUsers,         &tblWaitingList};
     AutoBackupTimer.setObjectName(QStringLiteral("AutoBackupTimer"));
+    // Runs from the start; OpenDatabase sets the configured period.
+    AutoBackupTimer.start(60000);
     if (!current()) current() = this;
     for (const auto& hook : DataModuleHooks::get().created)
         hook(*this);
@@ -53,6 +57,17 @@ TDM::TDM(QObject* parent)
 
 TDM::~TDM() {
     if (current() == this) current() = nullptr;
+    try {
+        if (DB.connected()) {
+            StampLastOut();
+            tblSecure.close();
+        }
+        DropScheduleTable();
+    } catch (const std::exception& e) {
+        MsgBox(QString::fromLocal8Bit(e.what()), MsgIcon::Warning);
+    }
+    AutoBackupTimer.stop();
+    closeAll();
 }
 
 TDM* TDM::instance() {

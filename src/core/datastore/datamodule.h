@@ -22,6 +22,8 @@
 #include "table.h"
 
 #include <QObject>
+#include <QStringList>
+#include <QTime>
 #include <QTimer>
 #include <functional>
 #include <vector>
@@ -30,10 +32,21 @@ namespace qv {
 
 class TDM;
 
-// Code that other parts of the program plug into every data module.
+// Code that other parts of the program plug into every data module. Unset hooks do nothing.
 struct DataModuleHooks {
     // Run at the end of each data module's construction (attach table rules here).
     std::vector<std::function<void(TDM&)>> created;
+    // Brings an older data folder up to the current definitions; runs in OpenDatabase with DB
+    // connected, before anything else reads the tables.
+    std::function<void(TDM&)> UpdateDatabase;
+    // The daily class occupancy check (OpenDatabase runs it once a day when notices are on).
+    std::function<void(TDM&)> OccupancyCheck;
+    // Refreshes the main window's controls after the database was (re)opened.
+    std::function<void(TDM&)> RefreshControls;
+    // The waiting-list check, run after opening when security is off.
+    std::function<void(TDM&)> WaitingListCheck;
+    // Whether security is on for the data folder. Unset: off.
+    std::function<bool()> SecurityOn;
     static DataModuleHooks& get();
 };
 
@@ -101,8 +114,59 @@ public:
     void CreateScheduleTable();
     // Closes and deletes the in-memory Schedule table.
     void DropScheduleTable();
+    // The automatic backup's period; 0 stops the timer.
+    void SetBackupInterval(int minutes);
+
+    // --- start and stop (the destructor stamps LastOut and drops the Schedule table)
+
+    // (Re)connects DB to the data path (TConfig::DataPath when a configuration is installed,
+    // else DB.directory()), then: upgrade hook, legacy class times, backup interval, LastIn
+    // stamp, daily occupancy check, main window refresh, and with security off the waiting-list
+    // check. Reports its own failures; callers test DB.connected() where they need to.
+    void OpenDatabase();
+    // OpenDatabase, then the in-memory Schedule table (also when the connection failed).
+    void StartDatabase();
+    // The Users row of this login: LastIn now and LastOut empty / LastOut now.
+    void StampLastIn();
+    void StampLastOut();
+
+    // --- data access helpers
+
+    // The one way a table is opened. Returns true when this call opened it, false when it was
+    // open already (callers then refresh it). A damaged table is repaired and opened again (a
+    // failing repair throws EngineError); any other failure is shown in an "Error" box and the
+    // table stays closed.
+    bool OpenTable(TTable& table);
+    // Deletes the rows (of the current range) one by one, running the before-delete hooks.
+    bool DeleteAllRows(TTable& table);
+    // Name of the index to sort by a field: the first index on exactly that field, else the
+    // last index whose first field it is, else "" ("" is also the primary index).
+    QString IndexForField(TTable& table, const QString& field);
+    // Adds class time slots of `interval` minutes from start to end for each day of the days
+    // text ("Mo,We"); with no days it asks whether to delete the existing times first and adds
+    // slots for every day. Slots that exist already are skipped silently. False when cancelled.
+    bool GenerateClassTimes(int interval, const QString& days, const QTime& start, const QTime& end);
+
+    // --- key lookups; each moves the shared component of its table (index set to primary)
+    void RoomIDList(QStringList& list);
+    void TermIDList(QStringList& list);
+    QString ClassEMail(const QString& cls);           // "" for an empty key or no such class; trimmed
+    QString TermOfClass(const QString& cls);          // "" when no such class
+    QString ClassTypeOfClass(const QString& cls);     // "" when no such class
+    QString ClassTypeGrade(const QString& classType); // Grade as text; "" when none
+    int ClassTypeColor(const QString& classType);     // -1 when no row or no colour
+    // Groups.Color when SchedulingType is not 0, else Students.Color; -1 when none.
+    int ScheduleColor(const QString& key);
+    QString InstructorName(const QString& instructor);
+    QString StudentIDByName(const QString& name); // via the "Name" index
+    // False when tblClasses is closed; else whether Classes has no rows.
+    bool ClassesEmpty();
+    // Classes of an instructor in a term, counted on the spare component `tbl`.
+    int InstructorTermClassCount(const QString& instructor, const QString& term);
 
 private:
+    QString keyLookup(TTable& table, const QString& key, const QString& field);
+
     QList<TTable*> m_tables;
 };
 

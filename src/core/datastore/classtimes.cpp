@@ -1,0 +1,61 @@
+// The generator of the timetable's class time slots.
+#include "datamodule.h"
+#include "engineerror.h"
+
+#include "common/prompter.h"
+#include "common/strings.h"
+#include "config/translate.h"
+
+namespace qv {
+
+bool TDM::GenerateClassTimes(int interval, const QString& days, const QTime& start, const QTime& end) {
+    int entries = 1;
+    if (days.isEmpty()) {
+        const int answer = ConfirmBox(
+            TranslateText(QStringLiteral("Would you like to delete any existing times?")), BtnYesNoCancel);
+        if (answer == BtnCancel) return false;
+        if (answer == BtnYes) {
+            OpenTable(tblClassTimes);
+            if (tblClassTimes.active()) DeleteAllRows(tblClassTimes);
+        }
+    } else {
+        entries = CountFields(days, QLatin1Char(','));
+    }
+    OpenTable(tblClassTimes);
+    if (!tblClassTimes.active()) return false;
+    TTable& t = tblClassTimes;
+    // Rows are filled by position: start, end, day.
+    const QString startField = t.fieldDefs().value(0).name;
+    const QString endField = t.fieldDefs().value(1).name;
+    const QString dayField = t.fieldDefs().value(2).name;
+    constexpr int dayMs = 24 * 60 * 60 * 1000;
+    const int step = interval * 60 * 1000;
+    const int stop = end.isValid() ? end.msecsSinceStartOfDay() : 0;
+    for (int i = 0; i < entries && interval > 0 && start.isValid(); ++i) {
+        QString day = days.isEmpty() ? QString() : GetField(days, QLatin1Char(','), i);
+        if (day.size() >= 2 && day.startsWith(QLatin1Char('"')) && day.endsWith(QLatin1Char('"')))
+            day = day.mid(1, day.size() - 2).trimmed();
+        for (int from = start.msecsSinceStartOfDay(); from + 60 * 1000 < stop; from += step) {
+            // A slot running past midnight ends at the last moment of the day.
+            const QTime to =
+                from + step < dayMs ? QTime::fromMSecsSinceStartOfDay(from + step) : QTime(23, 59, 59, 999);
+            try {
+                t.append();
+                t.setValue(startField, QTime::fromMSecsSinceStartOfDay(from));
+                t.setValue(endField, to);
+                t.setValue(dayField, day);
+                t.post();
+            } catch (const EngineError& e) {
+                t.cancel();
+                if (e.code() != EngineCode::KeyViolation) MsgBox(e.message(), MsgIcon::Warning);
+            } catch (const std::exception& e) {
+                t.cancel();
+                MsgBox(QString::fromLocal8Bit(e.what()), MsgIcon::Warning);
+            }
+        }
+    }
+    t.flushBuffers();
+    return true;
+}
+
+} // namespace qv
