@@ -1,0 +1,48 @@
+#pragma once
+
+// Filling the schedule grid (schedulegrid.h) with the classes of a filter.
+//
+// The filter text decides how classes are found (compared without regard to case):
+// - "Name=" 'x': the classes of the student named x (found through the Students "Name" index);
+// - "StudentID" "=" 'x' (blanks around "=" or not) or "Group=" 'x': the classes of the
+//   StudentClasses rows of the student or group x, in their index order;
+// - anything else is a condition on the Classes table, whose classes are placed in key order.
+//   A condition the database rejects fills the column without any filter.
+// Only classes that meet on the column's day and pass the term-or-date condition are placed.
+
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+class ScheduleGrid;
+class TDatabase;
+
+// How a filter text selects the classes of the grid.
+struct GridFilterKey {
+    enum class Kind { Condition, StudentName, StudentKey };
+    Kind kind = Kind::Condition;
+    QString key; // the quoted value after the "=", doubled quotes made single
+};
+GridFilterKey ParseGridFilterKey(const QString& filter);
+
+struct GridFillResult {
+    // The database rejected the filter text, so the classes were placed without it.
+    bool filterRejected = false;
+    QString rejection; // the database's message
+};
+
+// Places the classes of one day column (column index 2 and up; its day code is the first two
+// characters of the header cell). `classList`: a comma list of class keys that replaces the
+// classes of a student filter, or empty; `condition`: a term-or-date condition, or empty.
+// Later classes overwrite earlier ones where they overlap. Throws EngineError when even the
+// unfiltered selection fails.
+GridFillResult FillDayColumn(ScheduleGrid& grid, int column, const QString& classList,
+                             const QString& condition, const QString& filter, TDatabase& db,
+                             const QString& cellTemplate);
+
+// FillDayColumn for every day column, selecting the classes once for all of them.
+GridFillResult FillAllDayColumns(ScheduleGrid& grid, const QString& classList, const QString& condition,
+                                 const QString& filter, TDatabase& db, const QString& cellTemplate);
+
+} // namespace qv
