@@ -5,6 +5,7 @@
 #include "datastore/engineerror.h"
 #include "datastore/query.h"
 #include "scheduling/celltemplate.h"
+#include "scheduling/schedule.h"
 #include "scheduling/schedulegrid.h"
 #include "scheduling/timerows.h"
 
@@ -220,22 +221,32 @@ GridFilterKey ParseGridFilterKey(const QString& filter) {
 
 GridFillResult FillDayColumn(ScheduleGrid& grid, int column, const QString& classList,
                              const QString& condition, const QString& filter, TDatabase& db,
-                             const QString& cellTemplate) {
+                             const QString& cellTemplate, TSchedule* filterOwner) {
     GridFillResult result;
     if (column < ScheduleGrid::FixedColumns || column >= grid.columnCount()) return result;
     placeClasses(grid, column, selectClasses(db, classList, condition, filter, cellTemplate, result));
+    if (result.filterRejected && filterOwner) filterOwner->SQLFilter.clear();
     return result;
 }
 
 GridFillResult FillAllDayColumns(ScheduleGrid& grid, const QString& classList, const QString& condition,
-                                 const QString& filter, TDatabase& db, const QString& cellTemplate) {
+                                 const QString& filter, TDatabase& db, const QString& cellTemplate,
+                                 TSchedule* filterOwner) {
     GridFillResult result;
     if (grid.dayCount() == 0) return result;
     const std::vector<GridClass> classes =
         selectClasses(db, classList, condition, filter, cellTemplate, result);
     for (int column = ScheduleGrid::FixedColumns; column < grid.columnCount(); ++column)
         placeClasses(grid, column, classes);
+    if (result.filterRejected && filterOwner) filterOwner->SQLFilter.clear();
     return result;
+}
+
+GridFillResult FillScheduleGrid(ScheduleGrid& grid, TDatabase& db, TSchedule& schedule,
+                                const QString& cellTemplate) {
+    const QString condition = schedule.TermDateCondition();
+    ClearScheduleGrid(grid);
+    return FillAllDayColumns(grid, {}, condition, schedule.Filter, db, cellTemplate, &schedule);
 }
 
 } // namespace qv

@@ -17,6 +17,8 @@ namespace qv {
 
 class ScheduleGrid;
 class TDatabase;
+class TSchedule;
+class TSchedule;
 
 // How a filter text selects the classes of the grid.
 struct GridFilterKey {
@@ -35,14 +37,22 @@ struct GridFillResult {
 // Places the classes of one day column (column index 2 and up; its day code is the first two
 // characters of the header cell). `classList`: a comma list of class keys that replaces the
 // classes of a student filter, or empty; `condition`: a term-or-date condition, or empty.
-// Later classes overwrite earlier ones where they overlap. Throws EngineError when even the
-// unfiltered selection fails.
+// Later classes overwrite earlier ones where they overlap. When the filter is rejected, the
+// SQLFilter of `filterOwner` (if given) is emptied. Throws EngineError when even the unfiltered
+// selection fails.
 GridFillResult FillDayColumn(ScheduleGrid& grid, int column, const QString& classList,
                              const QString& condition, const QString& filter, TDatabase& db,
-                             const QString& cellTemplate);
+                             const QString& cellTemplate, TSchedule* filterOwner = nullptr);
 
 // FillDayColumn for every day column, selecting the classes once for all of them.
 GridFillResult FillAllDayColumns(ScheduleGrid& grid, const QString& classList, const QString& condition,
-                                 const QString& filter, TDatabase& db, const QString& cellTemplate);
+                                 const QString& filter, TDatabase& db, const QString& cellTemplate,
+                                 TSchedule* filterOwner = nullptr);
+
+// The grid for a schedule filter: clears it and fills every day column with the classes of
+// `Filter` under its term-or-date condition (no class list). A rejected filter empties
+// `SQLFilter`. Rows and columns must have been set (LoadTimeRows, SetDayColumns).
+GridFillResult FillScheduleGrid(ScheduleGrid& grid, TDatabase& db, TSchedule& schedule,
+                                const QString& cellTemplate);
 
 } // namespace qv

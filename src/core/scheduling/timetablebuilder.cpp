@@ -1,0 +1,244 @@
+#include "timetablebuilder.h"
+
+#include "common/datetimes.h"
+#include "common/display.h"
+#include "common/strings.h"
+#include "config/config.h"
+#include "config/inifile.h"
+#include "config/translate.h"
+#include "datastore/database.h"
+#include "datastore/query.h"
+#include "datastore/storage.h"
+#include "scheduling/celltemplate.h"
+#include "scheduling/schedule.h"
+#include "scheduling/schedulegrid.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSet>
+#include <optional>
+
+namespace qv {
+
+TimetableSettings TimetableSettings::fromConfig(const TConfig& config) {
+    TimetableSettings s;
+    s.daysOfWeek = config.DaysOfWeek;
+    s.cellTemplate = config.ScheduleScript;
+    s.timeFormat = config.TimeFormat;
+    s.schedulingType = config.SchedulingType;
+    s.tentativeUserScheduling = config.TentativeUserScheduling;
+    s.isAdministrator = config.IsAdministrator;
+    return s;
+}
+
+TimetableSettings TimetableSettings::fromDataFolder(const QString& folder) {
+    TimetableSettings s;
+    const QString ini = QDir(folder).filePath(QStringLiteral("Quorvin.Ini"));
+    IniFile file(ini);
+    const QString options = QStringLiteral("Options"), scheduler = QStringLiteral("Scheduler");
+    s.cellTemplate = file.readString(options, QStringLiteral("ScheduleScript"),
+                                     QStringLiteral("%Class%#13#10{Rm: %Room%#13#10}{Notes: %Notes%}"))
+                         .replace(QLatin1String("#13#10"), QLatin1String("\r\n"));
+    s.daysOfWeek = file.readString(scheduler, QStringLiteral("DaysOfWeek"), s.daysOfWeek);
+    // The old weekend switch, applied as the program applies it when it next starts.
+    if (file.readBool(options, QStringLiteral("HideWeekend"), false)) {
+        if (const qsizetype su = s.daysOfWeek.indexOf(QStringLiteral("Su,")); su >= 0)
+            s.daysOfWeek.remove(su, 3);
+        if (const qsizetype sa = s.daysOfWeek.indexOf(QStringLiteral(",Sa")); sa >= 0)
+            s.daysOfWeek.remove(sa, 3);
+    }
+    const int type = file.readInteger(scheduler, QStringLiteral("SchedulingType"), 0);
+    s.schedulingType = (type < 0 || type > 0xFFFF) ? 0 : type;
+    s.tentativeUserScheduling = file.readBool(options, QStringLiteral("TentativeUserScheduling"), false);
+    s.timeFormat = Is24HourClock() ? QStringLiteral("hh:nn") : QStringLiteral("hh:nn AMPM");
+    return s;
+}
+
+QList<PlannerDay> TimetableDays(const QString& daysOfWeek, const QDate& today) {
+    const QString todayCode = DayCodeOf(today);
+    QList<PlannerDay> days;
+    for (const QString& code : DayCodes(daysOfWeek))
+        days << PlannerDay{code, code == todayCode};
+    return days;
+}
+
+QString TimetableSelectionSql(const TSchedule& schedule, bool showAllClasses) {
+    const bool student = !showAllClasses && schedule.Filter.contains(QLatin1String("StudentID = "));
+    QString sql =
+        student ? QStringLiteral("SELECT C.Class,ClassType,Days,Room,Instructor,Color,StartTime,EndTime,"
+                                 "Capacity,C.Description,C.Notes FROM StudentClasses SC JOIN Classes C "
+                                 "ON(SC.Class=C.Class)")
+                : QStringLiteral("SELECT Class,ClassType,Days,Room,Instructor,Color,StartTime,EndTime,"
+                                 "Capacity,Description,Notes FROM Classes C");
+    const QString where = JoinNonEmpty(showAllClasses ? QString() : schedule.Filter, QStringLiteral(" AND "),
+                                       schedule.TermDateCondition());
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    return sql;
+}
+
+void AddBreakBlocks(PlannerModel& model, const QList<TimeRow>& breaks) {
+    for (const TimeRow& b : breaks)
+        for (int day = 0; day < model.dayCount(); ++day) {
+            PlannerItem it;
+            it.day = day;
+            it.begin = b.startTime;
+            it.end = b.endTime;
+            it.text = day == 0 ? b.description : QString();
+            it.color = ColorFromBgr(ColorSilver);
+            it.textColor = ContrastTextColor(it.color);
+            it.fixedPosition = true;
+            it.background = true;
+            model.addItem(it);
+        }
+}
+
+namespace {
+
+QTime timeOf(const QVariant& stored) {
+    const QTime t = parseStorageTime(stored.toString());
+    return t.isValid() ? t : QTime(0, 0);
+}
+
+// A two-column query as a lookup from the first column to the second.
+QHash<QString, quint32> numbersByKey(TDatabase& db, const QString& sql) {
+    TQuery q(db, sql);
+    q.open();
+    QHash<QString, quint32> colors;
+    for (const QVariantList& row : q.rows())
+        colors.insert(row[0].toString(), quint32(row[1].toLongLong()));
+    return colors;
+}
+
+struct StudentFacts {
+    std::optional<quint32> color;
+    QSet<QString> classes;
+    QSet<QString> tentative;
+};
+
+StudentFacts studentFacts(TDatabase& db, const TSchedule& schedule, const TimetableSettings& settings) {
+    StudentFacts f;
+    if (schedule.StudentFilter.isEmpty()) return f;
+    const QVariant color = settings.schedulingType == 0
+                               ? db.scalar(QStringLiteral("SELECT Color FROM Students WHERE StudentID = ?"),
+                                           {schedule.StudentFilter})
+                               : db.scalar(QStringLiteral("SELECT Color FROM \"Groups\" WHERE \"Group\" = ?"),
+                                           {schedule.StudentFilter});
+    if (!color.isNull()) f.color = quint32(color.toLongLong());
+    TQuery q(db, QStringLiteral("SELECT Class, Tentative FROM StudentClasses WHERE StudentID = ?"));
+    q.addBindValue(schedule.StudentFilter);
+    q.open();
+    for (const QVariantList& row : q.rows()) {
+        const QString cls = row[0].toString();
+        f.classes.insert(cls);
+        if (row[1].toLongLong() != 0) f.tentative.insert(cls);
+    }
+    return f;
+}
+
+} // namespace
+
+int AddClassBlocks(PlannerModel& model, TDatabase& db, const TSchedule& schedule,
+                   const TimetableSettings& settings, bool showAllClasses) {
+    TQuery q(db, TimetableSelectionSql(schedule, showAllClasses));
+    q.open();
+    if (q.isEmpty()) return 0;
+
+    const QHash<QString, quint32> typeColors =
+        numbersByKey(db, QStringLiteral("SELECT ClassType, Color FROM ClassTypes WHERE Color IS NOT NULL"));
+    QHash<QString, quint32> enrolled;
+    if (settings.schedulingType == 0)
+        enrolled = numbersByKey(db, QStringLiteral("SELECT Class, COUNT(*) FROM StudentClasses "
+                                                   "WHERE Class IS NOT NULL GROUP BY Class"));
+    const StudentFacts student = studentFacts(db, schedule, settings);
+    const bool markTentative = settings.tentativeUserScheduling && !schedule.StudentFilter.isEmpty();
+
+    enum {
+        Class,
+        ClassType,
+        Days,
+        Room,
+        Instructor,
+        Color,
+        StartTime,
+        EndTime,
+        Capacity,
+        Description,
+        Notes
+    };
+    const QList<PlannerDay>& days = model.days();
+    std::vector<PlannerItem> items;
+    for (const QVariantList& row : q.rows()) {
+        CellTemplateClass v;
+        v.cls = row[Class].toString();
+        v.description = row[Description].toString();
+        v.room = row[Room].toString();
+        v.instructor = row[Instructor].toString();
+        v.notes = row[Notes].toString();
+        const QString classDays = row[Days].toString();
+
+        std::optional<quint32> color;
+        if (showAllClasses) {
+            const bool matches =
+                (!schedule.RoomFilter.isEmpty() && schedule.RoomFilter == v.room) ||
+                (!schedule.ClassFilter.isEmpty() && schedule.ClassFilter == v.cls) ||
+                (!schedule.InstructorFilter.isEmpty() && schedule.InstructorFilter == v.instructor) ||
+                (!schedule.StudentFilter.isEmpty() && student.classes.contains(v.cls));
+            color = matches ? ColorWhite : ColorSilver;
+        } else {
+            const bool ownColor = !row[Color].isNull();
+            const auto type = typeColors.constFind(row[ClassType].toString());
+            if (type != typeColors.constEnd())
+                color = *type;
+            else if (!ownColor && student.color)
+                color = student.color;
+            else if (ownColor)
+                color = quint32(row[Color].toLongLong());
+        }
+
+        PlannerItem it;
+        it.key = v.cls;
+        it.begin = timeOf(row[StartTime]);
+        it.end = timeOf(row[EndTime]);
+        it.text = ExpandCellTemplate(settings.cellTemplate, v);
+        if (color) {
+            it.color = ColorFromBgr(*color);
+            it.textColor = ContrastTextColor(it.color);
+        }
+        it.bold = settings.schedulingType != 0 || enrolled.value(v.cls) >= row[Capacity].toLongLong();
+        it.image = markTentative && student.tentative.contains(v.cls);
+        it.fixedPosition = !settings.isAdministrator;
+        for (int d = 0; d < days.size(); ++d)
+            if (MeetsOnDay(classDays, days[d].caption)) {
+                it.day = d;
+                items.push_back(it);
+            }
+    }
+    for (PlannerItem& it : items)
+        model.addItem(it);
+    return q.recordCount();
+}
+
+PlannerModel BuildTimetable(TDatabase& db, const TSchedule& schedule, const TimetableSettings& settings,
+                            bool showAllClasses, const QDate& today) {
+    PlannerModel model;
+    model.setDays(TimetableDays(settings.daysOfWeek, today));
+    model.setRowTimes(TimetableRowTimes(ReadTimeRows(db)));
+    AddBreakBlocks(model, ReadBreakTimes(db));
+    AddClassBlocks(model, db, schedule, settings, showAllClasses);
+    return model;
+}
+
+TimetableStatus TimetableStatusTexts(const TSchedule& schedule) {
+    TimetableStatus s;
+    s.filter = schedule.Description();
+    s.termOrDate = schedule.DateFilterType == 1
+                       ? TranslateText(QStringLiteral("Date")) + QStringLiteral(": ") + schedule.DateFilter
+                       : TranslateText(QStringLiteral("Term")) + QStringLiteral(": ") + schedule.TermFilter;
+    return s;
+}
+
+bool DeleteClassAllowed(const TSchedule& schedule, bool isAdministrator) {
+    return isAdministrator || !schedule.StudentFilter.isEmpty();
+}
+
+} // namespace qv

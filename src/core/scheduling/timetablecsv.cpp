@@ -1,0 +1,98 @@
+#include "timetablecsv.h"
+
+#include "common/datetimes.h"
+#include "datastore/database.h"
+#include "datastore/datafolder.h"
+#include "datastore/engineerror.h"
+#include "scheduling/csvexport.h"
+#include "scheduling/gridfill.h"
+#include "scheduling/schedule.h"
+#include "scheduling/schedulegrid.h"
+#include "scheduling/timerows.h"
+#include "scheduling/timetablebuilder.h"
+
+#include <QDir>
+
+namespace qv {
+
+void TimetableFilterSpec::applyTo(TSchedule& s) const {
+    s.RoomFilter.clear();
+    s.ClassFilter.clear();
+    s.StudentFilter.clear();
+    s.InstructorFilter.clear();
+    s.SQLFilter.clear();
+    switch (key) {
+    case Key::None:
+        break;
+    case Key::Student:
+        s.StudentFilter = value;
+        break;
+    case Key::Room:
+        s.RoomFilter = value;
+        break;
+    case Key::Class:
+        s.ClassFilter = value;
+        break;
+    case Key::Instructor:
+        s.InstructorFilter = value;
+        break;
+    case Key::Sql:
+        s.SQLFilter = value;
+        break;
+    }
+    s.Filter = TSchedule::BuildExpression(s.ClassFilter, s.RoomFilter, s.StudentFilter, s.InstructorFilter,
+                                          s.SQLFilter);
+    s.TermFilter = term;
+    s.DateFilter = date.isValid() ? FormatIsoDate(date) : QString();
+    s.DateFilterType = date.isValid() ? 1 : 0;
+}
+
+namespace {
+
+QString oneLine(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text.trimmed();
+}
+
+bool fail(QString* error, const QString& text) {
+    if (error) *error = oneLine(text);
+    return false;
+}
+
+} // namespace
+
+bool ExportTimetableCsv(const QString& folder, const TimetableFilterSpec& filter, const QString& outFile,
+                        QString* error) {
+    if (folder.trimmed().isEmpty() || !HasDataFiles(folder))
+        return fail(error, QStringLiteral("%1 is not a data folder").arg(QDir::toNativeSeparators(folder)));
+    if (outFile.trimmed().isEmpty()) return fail(error, QStringLiteral("no output file was given"));
+    try {
+        TDatabase db;
+        db.setDirectory(folder);
+        db.connect();
+        const TimetableSettings settings = TimetableSettings::fromDataFolder(folder);
+        TSchedule schedule; // bound to no settings file: nobody's stored filter changes
+        filter.applyTo(schedule);
+
+        ScheduleGrid grid;
+        LoadTimeRows(grid, ReadTimeRows(db), settings.timeFormat);
+        SetDayColumns(grid, DayCodes(settings.daysOfWeek));
+        const GridFillResult filled = FillScheduleGrid(grid, db, schedule, settings.cellTemplate);
+        if (filled.filterRejected)
+            return fail(error, QStringLiteral("the database rejects the SQL condition: ") + filled.rejection);
+        QString writeError;
+        if (!WriteScheduleGridCsv(grid, outFile, &writeError))
+            return fail(
+                error,
+                QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(outFile), writeError));
+    } catch (const EngineError& e) {
+        return fail(error, e.message());
+    } catch (const std::exception& e) {
+        return fail(error, QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+} // namespace qv
