@@ -1,0 +1,38 @@
+#pragma once
+
+// The steps of building the demo school, shared between its source files.
+
+#include "democatalog.h"
+#include "demomodel.h"
+#include "demorandom.h"
+
+#include <vector>
+
+namespace qv::demo {
+
+struct Plan {
+    std::vector<TermDef> terms;
+    std::vector<std::vector<int>> sections; // [term][course] classes to place
+    std::vector<int> workshopCourses;       // one entry per workshop (dated, on Saturdays)
+    std::vector<int> roomsPerType;          // [room type]
+    std::vector<int> instructorsPerDepartment;
+};
+
+int CourseIndex(const char* code);
+int DepartmentIndex(const char* code);
+int RoomTypeIndex(const char* name);
+// Teaching periods (indices into SchoolDay()) in order.
+const std::vector<int>& TeachingPeriods();
+
+Plan MakePlan(const DemoSizeSpec& spec, DemoRandom& rng);
+void BuildRooms(School& school, const Plan& plan, DemoRandom& rng);
+void BuildInstructors(School& school, const Plan& plan, DemoRandom& rng);
+void PlaceClasses(School& school, const Plan& plan, DemoRandom& rng);
+void BuildStudents(School& school, DemoRandom& rng);
+void EnrollStudents(School& school, const Plan& plan, DemoRandom& rng);
+void BuildRecords(School& school, const Plan& plan, DemoRandom& rng);
+
+Address MakeAddress(DemoRandom& rng);
+QString PersonName(DemoRandom& rng, bool female);
+
+} // namespace qv::demo

@@ -1,0 +1,106 @@
+#include "demoschool.h"
+
+#include "common/progress.h"
+#include "datastore/database.h"
+#include "datastore/datafolder.h"
+#include "demomodel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qv {
+
+DemoSizeSpec DemoSizeSpecOf(DemoSize size) {
+    switch (size) {
+    case DemoSize::Small:
+        return {1, 2, 10, 15, 200, 60, 800};
+    case DemoSize::Medium:
+        return {2, 3, 40, 60, 1500, 500, 9000};
+    case DemoSize::Large:
+        return {2, 5, 120, 200, 5000, 2000, 30000};
+    case DemoSize::XLarge:
+        return {2, 12, 700, 1000, 50000, 10000, 200000};
+    }
+    return {};
+}
+
+QStringList DemoSizeNames() {
+    return {QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large"),
+            QStringLiteral("xlarge")};
+}
+
+QString DemoSizeName(DemoSize size) {
+    return DemoSizeNames().value(int(size));
+}
+
+bool ParseDemoSize(const QString& name, DemoSize* size) {
+    const int i = DemoSizeNames().indexOf(name.trimmed().toLower());
+    if (i < 0) return false;
+    if (size) *size = DemoSize(i);
+    return true;
+}
+
+int DemoSchoolCounts::rows(const QString& table) const {
+    for (const auto& t : tables)
+        if (t.first == table) return t.second;
+    return 0;
+}
+
+namespace {
+
+// Refuses a folder that holds anything; says whether the folder is yet to be made.
+bool CheckFolder(const QString& folder) {
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (folder.trimmed().isEmpty())
+        throw DemoError(QStringLiteral("No folder was given for the demo school."));
+    const QFileInfo info(folder);
+    if (!info.exists()) return true;
+    if (!info.isDir()) throw DemoError(QStringLiteral("%1 is a file, not a folder.").arg(shown));
+    if (HasDataFiles(folder))
+        throw DemoError(
+            QStringLiteral("%1 already holds a data folder; the demo school needs a new or empty folder.")
+                .arg(shown));
+    if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        throw DemoError(
+            QStringLiteral("%1 is not empty; the demo school needs a new or empty folder.").arg(shown));
+    return false;
+}
+
+} // namespace
+
+DemoSchoolCounts GenerateDemoSchool(const QString& folder, DemoSize size, quint64 seed, Progress* progress) {
+    const bool makeFolder = CheckFolder(folder);
+    NullProgress none;
+    Progress* p = progress ? progress : &none;
+    p->setRange(0, 6 + 22);
+    p->setValue(0);
+    const demo::School school = demo::BuildSchool(size, seed, p);
+    if (p->cancelled()) throw DemoError(QStringLiteral("The demo school was cancelled."));
+
+    const QString dir = QDir(folder).absolutePath() + QLatin1Char('/');
+    try {
+        CreateBlankDataFolder(dir);
+        TDatabase db;
+        db.setDirectory(dir);
+        db.connect();
+        // A bigger page cache keeps the indexes of the large tables in memory while they fill.
+        db.exec(QStringLiteral("PRAGMA cache_size=-131072"));
+        TransactionGuard tx(db);
+        DemoSchoolCounts counts = demo::WriteSchool(db, school, p);
+        tx.commit();
+        db.exec(QStringLiteral("ANALYZE"));
+        db.disconnect();
+        p->setValue(p->maximum());
+        return counts;
+    } catch (...) {
+        // Leave the folder as it was: empty, or not there at all.
+        const QString file = DatabaseFileIn(dir);
+        QFile::remove(file + QStringLiteral("-journal"));
+        QFile::remove(file);
+        if (makeFolder) QDir().rmdir(dir);
+        throw;
+    }
+}
+
+} // namespace qv
