@@ -2,6 +2,7 @@
 #include "datastore/datafolder.h"
 #include "datastore/schema.h"
 #include "demo/demoschool.h"
+#include "enrollment/availability.h"
 #include "scheduling/clashrules.h"
 #include "tempfolder.h"
 
@@ -175,6 +176,24 @@ TEST_F(SmallSchool, EveryInstructorRoomAndStudentHasAvailability) {
     EXPECT_EQ(count("SELECT count(*) FROM Students WHERE StudentID NOT IN "
                     "(SELECT EntityID FROM Availability WHERE EntityType = 2)"),
               0);
+}
+
+TEST_F(SmallSchool, ClassesRoomsInstructorsAndStudentsMeetWhenTheyAreAvailable) {
+    const AvailabilityIndex avail = AvailabilityIndex::load(db);
+    ASSERT_FALSE(avail.unrestricted());
+    std::map<QString, ClassSlot> byKey;
+    for (const ClassSlot& c : classes()) {
+        byKey[c.key] = c;
+        EXPECT_TRUE(avail.isAvailable(c.room, EntityRoom, c)) << c.key.toStdString();
+        if (!c.instructor.isEmpty()) {
+            EXPECT_TRUE(avail.isAvailable(c.instructor, EntityInstructor, c)) << c.key.toStdString();
+        }
+    }
+    QSqlQuery q(db.sqlDatabase());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT StudentID, Class FROM StudentClasses")));
+    while (q.next())
+        EXPECT_TRUE(avail.isAvailable(q.value(0).toString(), EntityStudent, byKey[q.value(1).toString()]))
+            << q.value(0).toString().toStdString() << " " << q.value(1).toString().toStdString();
 }
 
 TEST(DemoSchool, SameSeedSameDataOtherSeedOtherData) {
