@@ -66,6 +66,8 @@ QString HelpPageForContext(int context) {
     switch (context) {
     case HelpMainWindow:
         return QStringLiteral("mainwindow.html");
+    case HelpManageAvailability:
+        return QStringLiteral("availability.html");
     case HelpCommonQuestions:
         return QStringLiteral("questions.html");
     case HelpChangePassword:
