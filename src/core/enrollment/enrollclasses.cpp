@@ -1,0 +1,45 @@
+#include "enrollclasses.h"
+
+#include "datastore/datamodule.h"
+#include "datastore/query.h"
+
+namespace qv {
+
+QList<EnrollClass> LoadEnrollClasses(TDM& dm, const QString& condition, const QVariantList& binds,
+                                     const QString& orderBy) {
+    QString sql = QStringLiteral("SELECT Class, ClassType, Term, Room, Instructor, Days, StartTime, "
+                                 "EndTime, StartDate, EndDate, Capacity, Security FROM Classes");
+    if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
+    sql += QStringLiteral(" ORDER BY ") + orderBy;
+    TQuery q(dm.DB, sql);
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    q.open();
+    QList<EnrollClass> classes;
+    classes.reserve(q.recordCount());
+    for (bool ok = q.first(); ok; ok = q.next()) {
+        EnrollClass c;
+        c.slot.key = q.text(QStringLiteral("Class"));
+        c.slot.classType = q.text(QStringLiteral("ClassType"));
+        c.slot.term = q.text(QStringLiteral("Term"));
+        c.slot.room = q.text(QStringLiteral("Room"));
+        c.slot.instructor = q.text(QStringLiteral("Instructor"));
+        c.slot.setDays(q.text(QStringLiteral("Days")));
+        c.slot.setTimes(q.timeValue(QStringLiteral("StartTime")), q.timeValue(QStringLiteral("EndTime")));
+        c.slot.setDates(q.dateValue(QStringLiteral("StartDate")), q.dateValue(QStringLiteral("EndDate")));
+        c.capacity = q.intValue(QStringLiteral("Capacity"));
+        c.security = q.text(QStringLiteral("Security"));
+        classes << c;
+    }
+    return classes;
+}
+
+QHash<QString, const EnrollClass*> IndexByKey(const QList<EnrollClass>& classes) {
+    QHash<QString, const EnrollClass*> byKey;
+    byKey.reserve(classes.size());
+    for (const EnrollClass& c : classes)
+        byKey.insert(c.slot.key, &c);
+    return byKey;
+}
+
+} // namespace qv
