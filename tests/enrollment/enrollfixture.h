@@ -83,6 +83,11 @@ protected:
     void addPreReq(const QString& student, const QString& type) {
         sql("INSERT INTO StudentPreReqs (StudentID, Class) VALUES (?,?)", {student, type});
     }
+    // An availability window of a student for every day.
+    void addAvailability(const QString& student, const QString& from, const QString& to) {
+        sql("INSERT INTO Availability (EntityID, EntityType, TimeFrom, TimeTo) VALUES (?, 2, ?, ?)",
+            {student, from, to});
+    }
     void addWaiting(const QString& student, const QString& type) {
         sql("INSERT INTO WaitingList (StudentID, ClassType) VALUES (?,?)", {student, type});
     }

@@ -1,5 +1,6 @@
 #include "enrollfixture.h"
 #include "enrollment/classlists.h"
+#include "scheduling/schedule.h"
 
 #include <functional>
 
@@ -30,7 +31,7 @@ protected:
         add({.key = "D_full", .capacity = 1});
         add({.key = "E_zero", .capacity = 0});
         add({.key = "F_grade", .type = "Kids"});
-        add({.key = "G_unavail"});
+        add({.key = "G_unavail", .start = "20:00:00", .end = "21:00:00"}); // outside S's hours
         add({.key = "H_clash", .start = "08:30:00", .end = "09:30:00"});
         add({.key = "I_admin", .security = "A"});
         add({.key = "J_term", .term = "Spring"});
@@ -40,11 +41,10 @@ protected:
         enroll("S", "B_dropped");
         fill("D_full", 1);
         ordinaryUser();
-        auto& hooks = EnrollmentHooks::get();
-        hooks.TermDateCondition = [] { return QStringLiteral("UPPER(Term) = 'FALL'"); };
-        hooks.IsAvailable = [](TDM&, const QString& s, const QString& c, int type) {
-            return !(s == "S" && c == "G_unavail" && type == 2);
-        };
+        // S may attend any day from 00:00 to 20:00; the filter shows the fall term.
+        addAvailability("S", "00:00:00", "20:00:00");
+        cfg->Schedule = std::make_shared<TSchedule>();
+        cfg->Schedule->TermFilter = "fall";
     }
     QStringList available() { return AvailableClasses(*dm, "S", left, override); }
 
@@ -98,14 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
                  [](AvailableClassesRule& t) {
                      t.sql("UPDATE ClassTypes SET Grade = 5 WHERE ClassType = 'Kids'");
                  }},
-        LiftRule{"G_unavail", [](AvailableClassesRule&) { EnrollmentHooks::get().IsAvailable = nullptr; }},
+        LiftRule{"G_unavail",
+                 [](AvailableClassesRule& t) { t.sql("UPDATE Availability SET TimeTo = '22:00:00'"); }},
         LiftRule{"H_clash",
                  [](AvailableClassesRule& t) {
                      t.sql("UPDATE Classes SET StartTime = '09:00:00', EndTime = '09:30:00' WHERE Class = "
                            "'H_clash'");
                  }},
         LiftRule{"I_admin", [](AvailableClassesRule& t) { t.cfg->IsAdministrator = true; }},
-        LiftRule{"J_term", [](AvailableClassesRule&) { EnrollmentHooks::get().TermDateCondition = nullptr; }},
+        LiftRule{"J_term", [](AvailableClassesRule& t) { t.cfg->Schedule->TermFilter.clear(); }},
         LiftRule{"K_prereq", [](AvailableClassesRule& t) { t.override = true; }}),
     [](const ::testing::TestParamInfo<LiftRule>& info) { return std::string(info.param.cls); });
 
@@ -144,11 +145,8 @@ TEST_F(ClassListTest, CandidateClasses) {
     addClass({.key = "C_clash", .type = "C", .term = "Fall", .start = "08:30:00", .end = "08:45:00"});
     addClass({.key = "C_own", .type = "C", .days = "Fr"});
     addClass({.key = "C_zero", .type = "C", .days = "Sa", .capacity = 0});
-    addClass({.key = "C_unavail", .type = "C", .days = "Su"});
+    addClass({.key = "C_unavail", .type = "C", .days = "Su", .start = "19:30:00", .end = "20:30:00"});
     enroll("S", "C_own");
-    EnrollmentHooks::get().IsAvailable = [](TDM&, const QString&, const QString& c, int) {
-        return c != "C_unavail";
-    };
 
     EXPECT_EQ(CandidateClasses(*dm, "C", "S", false), "C2\tC1");
     cfg->IsAdministrator = true;

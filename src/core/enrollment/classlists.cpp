@@ -1,13 +1,14 @@
 #include "classlists.h"
 
+#include "availability.h"
 #include "enrollclasses.h"
-#include "enrollhooks.h"
 #include "enrollment.h"
 
 #include "datastore/datamodule.h"
 #include "datastore/query.h"
 #include "datastore/sqldialect.h"
 #include "scheduling/clashrules.h"
+#include "scheduling/schedule.h"
 
 #include <QSet>
 
@@ -83,16 +84,10 @@ QString gradeOf(const QHash<QString, ClassTypeRow>& types, const QString& classT
     return it == types.constEnd() ? QString() : it->grade;
 }
 
-bool available(TDM& dm, const QString& student, const QString& cls) {
-    const auto& hook = EnrollmentHooks::get().IsAvailable;
-    return !hook || hook(dm, student, cls, 2);
-}
-
 } // namespace
 
 QStringList AvailableClasses(TDM& dm, const QString& student, const QStringList& enrolled, bool override) {
-    const auto& conditionHook = EnrollmentHooks::get().TermDateCondition;
-    const QString condition = conditionHook ? conditionHook().trimmed() : QString();
+    const QString condition = hasSchedule() ? schedule().TermDateCondition().trimmed() : QString();
 
     const QList<EnrollClass> classes = LoadEnrollClasses(dm);
     const QSet<QString> inLeft(enrolled.cbegin(), enrolled.cend());
@@ -111,6 +106,7 @@ QStringList AvailableClasses(TDM& dm, const QString& student, const QStringList&
     const QHash<QString, ClassTypeRow> types = loadClassTypes(dm);
     const StudentRules rules(dm, student);
     const bool admin = UserIsAdministrator();
+    const AvailabilityIndex availability = AvailabilityIndex::loadEntity(dm.DB, student, EntityStudent);
     QSet<QString> inTerm;
     if (!condition.isEmpty())
         inTerm = textSet(dm, QStringLiteral("SELECT Class FROM Classes WHERE ") + condition, {});
@@ -135,7 +131,7 @@ QStringList AvailableClasses(TDM& dm, const QString& student, const QStringList&
         // A class without a key passes when any class meets the condition.
         if (!condition.isEmpty() && !(key.isEmpty() ? !inTerm.isEmpty() : inTerm.contains(key))) continue;
         if (!override && !rules.classTypePreReqsMet(types, c.slot.classType)) continue;
-        if (!available(dm, student, key)) continue;
+        if (!availability.isAvailable(student, EntityStudent, c.slot)) continue;
         list << key;
     }
     return list;
@@ -190,6 +186,7 @@ QString CandidateClasses(TDM& dm, const QString& classType, const QString& stude
             counts.insert(q.text(QStringLiteral("Class")), int(q.intValue(QStringLiteral("N"))));
     }
     const bool admin = UserIsAdministrator();
+    const AvailabilityIndex availability = AvailabilityIndex::loadEntity(dm.DB, student, EntityStudent);
 
     QStringList kept;
     for (const EnrollClass& c : classes) {
@@ -199,7 +196,7 @@ QString CandidateClasses(TDM& dm, const QString& classType, const QString& stude
                         [&](const EnrollClass& o) { return ClassesClash(c.slot, o.slot); }))
             continue;
         if (counts.value(c.slot.key) >= c.capacity) continue;
-        if (!available(dm, student, c.slot.key)) continue;
+        if (!availability.isAvailable(student, EntityStudent, c.slot)) continue;
         kept << c.slot.key;
     }
     return kept.join(QLatin1Char('\t'));
