@@ -4,21 +4,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh" quorvin
+"$root/scripts/build.sh" --target quorvin
 exe="$root/build/app/quorvin"
 demo="${QUORVIN_DEMO_FOLDER:-$HOME/Quorvin-demo}"
 
-if "$exe" --help | grep -q '^  quorvin demo'; then
-    if [ ! -f "$demo/Quorvin.db" ]; then
-        "$exe" demo --size medium --data-folder "$demo"
-    fi
-    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-        exec "$exe" headless-demo --data-folder "$demo"
-    fi
-    exec "$exe" --data-folder "$demo"
+if [ ! -f "$demo/Quorvin.db" ]; then
+    "$exe" demo --size medium --data-folder "$demo"
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display: start Quorvin with xvfb-run or on a desktop ($exe)."
-    exit 0
+    exec "$exe" headless-demo --data-folder "$demo"
 fi
-exec "$exe"
+exec "$exe" --data-folder "$demo"

@@ -20,6 +20,12 @@ struct Record {
     std::vector<std::vector<int>> byTerm; // classes per term slot (workshops last)
 };
 
+// How strongly students ask for a course: the courses of their own grade come first.
+int Demand(int course) {
+    const CourseDef& c = Courses()[size_t(course)];
+    return c.weight * (c.grade != 0 ? 4 : 1);
+}
+
 bool Eligible(const Student& s, int course) {
     const CourseDef& c = Courses()[size_t(course)];
     if (c.grade != 0 && c.grade != s.grade) return false;
@@ -59,12 +65,12 @@ public:
         for (int attempt = 0; attempt < 12; ++attempt) {
             int total = 0;
             for (int c : r.eligible)
-                if (!r.taken[size_t(c)]) total += Courses()[size_t(c)].weight;
+                if (!r.taken[size_t(c)]) total += Demand(c);
             if (total == 0) return false;
             int draw = m_rng.bounded(total), course = -1;
             for (int c : r.eligible) {
                 if (r.taken[size_t(c)]) continue;
-                draw -= Courses()[size_t(c)].weight;
+                draw -= Demand(c);
                 if (draw < 0) {
                     course = c;
                     break;
