@@ -49,4 +49,33 @@ QStringList SplitCommaText(const QString& text) {
     return items;
 }
 
+QStringList SplitCommaFields(const QString& text) {
+    QStringList fields;
+    if (text.isEmpty()) return fields;
+    QString raw;
+    bool quoted = false;
+    const auto finish = [&fields](QString f) {
+        qsizetype b = 0, e = f.size();
+        while (b < e && blank(f[b]))
+            ++b;
+        while (e > b && blank(f[e - 1]))
+            --e;
+        f = f.mid(b, e - b);
+        if (f.size() >= 2 && f.startsWith(u'"') && f.endsWith(u'"'))
+            f = f.mid(1, f.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        fields << f;
+    };
+    for (QChar c : text) {
+        if (c == u'"') quoted = !quoted;
+        if (c == u',' && !quoted) {
+            finish(raw);
+            raw.clear();
+            continue;
+        }
+        raw += c;
+    }
+    finish(raw);
+    return fields;
+}
+
 } // namespace qv

@@ -11,4 +11,9 @@ namespace qv {
 // items. Items keep their case.
 QStringList SplitCommaText(const QString& text);
 
+// Splits a list at its commas only: a comma inside double quotes does not split; each field is
+// trimmed of blanks, and a field then enclosed in double quotes loses them ("" inside is one
+// quote). The empty text has no fields.
+QStringList SplitCommaFields(const QString& text);
+
 } // namespace qv
