@@ -62,7 +62,7 @@ TfrmFind::TfrmFind(TDM& dm, StudentFinder& finder, QWidget* parent)
     resize(340, 130);
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { ShowHelpContext(HelpContext); });
+    connect(help, &QShortcut::activated, this, [] { ShowHelpContext(HelpFindStudent); });
     ApplyProgramFont(this);
 }
 

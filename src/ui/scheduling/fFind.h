@@ -19,8 +19,6 @@ class TfrmFind : public QDialog {
 public:
     TfrmFind(qv::TDM& dm, qv::StudentFinder& finder, QWidget* parent = nullptr);
 
-    static constexpr int HelpContext = 170;
-
     QLabel* lblClass = nullptr;
     QLineEdit* edtClass = nullptr;
     QLabel* lblClassification = nullptr;

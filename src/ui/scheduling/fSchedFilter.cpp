@@ -129,7 +129,7 @@ TfrmSchedFilter::TfrmSchedFilter(TDM& dm, TSchedule& schedule, QWidget* parent)
     resize(560, 330);
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { ShowHelpContext(HelpContext); });
+    connect(help, &QShortcut::activated, this, [] { ShowHelpContext(HelpScheduleFilter); });
 
     ApplyProgramFont(this);
     fillLists();

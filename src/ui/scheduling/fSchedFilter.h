@@ -24,8 +24,6 @@ public:
     // Reads the key lists from the database (throws qv::EngineError) and shows the filter.
     TfrmSchedFilter(qv::TDM& dm, qv::TSchedule& schedule, QWidget* parent = nullptr);
 
-    static constexpr int HelpContext = 160;
-
     QLabel* lblClass = nullptr;
     QComboBox* cboClass = nullptr;
     QLabel* lblRoom = nullptr;

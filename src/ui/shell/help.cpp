@@ -66,6 +66,10 @@ QString HelpPageForContext(int context) {
     switch (context) {
     case HelpMainWindow:
         return QStringLiteral("mainwindow.html");
+    case HelpScheduleFilter:
+        return QStringLiteral("filter.html");
+    case HelpFindStudent:
+        return QStringLiteral("findstudent.html");
     case HelpManageAvailability:
         return QStringLiteral("availability.html");
     case HelpCommonQuestions:

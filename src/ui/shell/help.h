@@ -7,6 +7,8 @@ namespace qv {
 // Help contexts of the windows; each opens its own page of the help pages.
 enum HelpContext : int {
     HelpMainWindow = 130,
+    HelpScheduleFilter = 160,
+    HelpFindStudent = 170,
     HelpManageAvailability = 209,
     HelpCommonQuestions = 220,
     HelpChangePassword = 312,

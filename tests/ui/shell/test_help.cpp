@@ -9,13 +9,21 @@
 
 TEST(HelpPages, EveryContextHasAPage) {
     QStandardPaths::setTestModeEnabled(true);
-    const int contexts[] = {
-        qv::HelpMainWindow, qv::HelpCommonQuestions, qv::HelpChangePassword, qv::HelpLogin, 0, 999};
+    const int contexts[] = {qv::HelpMainWindow,
+                            qv::HelpScheduleFilter,
+                            qv::HelpFindStudent,
+                            qv::HelpCommonQuestions,
+                            qv::HelpChangePassword,
+                            qv::HelpLogin,
+                            0,
+                            999};
     for (int context : contexts) {
         const QString file = qv::HelpPageFile(qv::HelpPageForContext(context));
         EXPECT_TRUE(QFileInfo::exists(file)) << context;
     }
     EXPECT_EQ(qv::HelpPageForContext(999), "index.html");
+    EXPECT_EQ(qv::HelpPageForContext(160), "filter.html");
+    EXPECT_EQ(qv::HelpPageForContext(170), "findstudent.html");
     EXPECT_EQ(qv::HelpPageFile("no-such-page.html"), "");
 }
 
