@@ -2,6 +2,8 @@
 
 #include "fMain.h"
 #include "help.h"
+#include "scheduling/fFind.h"
+#include "scheduling/fSchedFilter.h"
 
 #include "common/prompter.h"
 #include "common/shell.h"
@@ -21,6 +23,9 @@ struct Binding {
 const Binding kBindings[] = {
     {&TfrmMain::Exit1, &TMainCommands::Exit1Click},
     {&TfrmMain::ShowAllClasses1, &TMainCommands::ShowAllClasses1Click},
+    {&TfrmMain::Filters1, &TMainCommands::Filters1Click},
+    {&TfrmMain::FindStudent1, &TMainCommands::FindStudent1Click},
+    {&TfrmMain::FindNext1, &TMainCommands::FindNext1Click},
     {&TfrmMain::RefreshSchedule1, &TMainCommands::RefreshSchedule1Click},
     {&TfrmMain::Index1, &TMainCommands::Index1Click},
     {&TfrmMain::Search1, &TMainCommands::Search1Click},
@@ -46,6 +51,20 @@ void TMainCommands::Exit1Click() {
 
 // The check mark has already been toggled by the menu; the timetable follows it.
 void TMainCommands::ShowAllClasses1Click() {
+    m_form.RefreshSchedule();
+}
+
+void TMainCommands::Filters1Click() {
+    if (ShowScheduleFilter(&m_form)) m_form.RefreshSchedule();
+}
+
+// Find Student performs Find Next itself; the timetable follows the filter it set.
+void TMainCommands::FindStudent1Click() {
+    if (FindStudent(&m_form)) m_form.RefreshSchedule();
+}
+
+void TMainCommands::FindNext1Click() {
+    FindNextStudent();
     m_form.RefreshSchedule();
 }
 

@@ -19,6 +19,9 @@ public:
 
     void Exit1Click();
     void ShowAllClasses1Click();
+    void Filters1Click();
+    void FindStudent1Click();
+    void FindNext1Click();
     void RefreshSchedule1Click();
     void Index1Click();
     void Search1Click();

@@ -144,28 +144,28 @@ TEST_F(MainWindow, HiddenItemsAtCreation) {
 
 TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
     for (const char* name :
-         {"ExportScheduletoCSV1", "FindStudent1", "Filters1", "Reports1", "StudentGradebook1", "AddClasses1",
-          "AutoScheduleStudentsInBulk1", "ManageAttendance1", "About1", "CheckforNewVersion1", "Editclass1",
-          "btnFilter", "btnAddClass", "btnReport"}) {
+         {"Reports1", "StudentGradebook1", "AddClasses1", "AutoScheduleStudentsInBulk1", "ManageAttendance1",
+          "About1", "CheckforNewVersion1", "Editclass1", "btnAddClass", "btnReport"}) {
         QAction* a = w.command(name);
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_FALSE(w.runCommand(a)) << name;
     }
     for (const char* name : {"Exit1", "Index1", "CommonQuestions1", "EmailFeedback1", "ShowAllClasses1",
-                             "RefreshSchedule1", "tbtRefresh", "tbnHelp"})
+                             "RefreshSchedule1", "tbtRefresh", "tbnHelp", "Filters1", "btnFilter",
+                             "FindStudent1", "btnFind", "FindNext1", "btnFindNext"})
         EXPECT_TRUE(w.command(name)->isEnabled()) << name;
 
     // A window that lands plugs its handler: the menu command and its toolbar button come alive.
     int runs = 0;
-    w.plugCommand(w.Filters1, [&] { ++runs; });
-    EXPECT_TRUE(w.Filters1->isEnabled());
-    EXPECT_TRUE(w.btnFilter->isEnabled());
-    QTest::mouseClick(w.ToolBar1->widgetForAction(w.btnFilter), Qt::LeftButton);
-    EXPECT_TRUE(w.runCommand(w.Filters1));
+    w.plugCommand(w.Reports1, [&] { ++runs; });
+    EXPECT_TRUE(w.Reports1->isEnabled());
+    EXPECT_TRUE(w.btnReport->isEnabled());
+    QTest::mouseClick(w.ToolBar1->widgetForAction(w.btnReport), Qt::LeftButton);
+    EXPECT_TRUE(w.runCommand(w.Reports1));
     EXPECT_EQ(runs, 2);
-    w.plugCommand(w.Filters1, {});
-    EXPECT_FALSE(w.btnFilter->isEnabled());
+    w.plugCommand(w.Reports1, {});
+    EXPECT_FALSE(w.btnReport->isEnabled());
 }
 
 TEST_F(MainWindow, AdministratorCommandsFollowTheRights) {
