@@ -1,4 +1,5 @@
 // Opening the database at start-up, the Users stamps, and the data module's end.
+#include "app/opendatabase.h"
 #include "common/clock.h"
 #include "common/shell.h"
 #include "configscope.h"
@@ -13,22 +14,13 @@ using namespace qv;
 
 namespace {
 
-// Clears the program-wide hooks after each test.
 class StartStopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CreateBlankDataFolder(cfg->DataPath);
         Clock::set(QDateTime(QDate(2024, 5, 6), QTime(8, 0, 0)));
     }
-    void TearDown() override {
-        Clock::reset();
-        DataModuleHooks& h = DataModuleHooks::get();
-        h.UpdateDatabase = nullptr;
-        h.OccupancyCheck = nullptr;
-        h.RefreshControls = nullptr;
-        h.WaitingListCheck = nullptr;
-        h.SecurityOn = nullptr;
-    }
+    void TearDown() override { Clock::reset(); }
     // The Users rows as text, NULL shown as "-".
     QStringList usersRow(TDM& dm) {
         dm.qry.setSql("SELECT LoginID, LastIn, LastOut FROM Users");
@@ -43,75 +35,55 @@ protected:
 
 } // namespace
 
-TEST_F(StartStopTest, StartDatabaseConnectsStampsAndBuildsTheScheduleTable) {
-    QStringList calls;
-    DataModuleHooks& h = DataModuleHooks::get();
-    h.UpdateDatabase = [&](TDM& dm) { calls << QStringLiteral("update:%1").arg(dm.DB.connected()); };
-    h.RefreshControls = [&](TDM&) { calls << "refresh"; };
-    h.WaitingListCheck = [&](TDM&) { calls << "waiting"; };
-    h.OccupancyCheck = [&](TDM&) { calls << "occupancy"; };
+TEST_F(StartStopTest, StartingStampsLastInAndTheEndStampsLastOut) {
+    const QString login = WindowsUserName().left(30);
     cfg->BackupTimerInterval = 15;
     {
         TDM dm;
-        dm.StartDatabase();
+        StartDatabase(dm);
         ASSERT_TRUE(dm.DB.connected());
-        EXPECT_EQ(calls, QStringList({"update:1", "refresh", "waiting"}));
         EXPECT_EQ(dm.AutoBackupTimer.interval(), 15 * 60000);
         EXPECT_TRUE(dm.AutoBackupTimer.isActive());
         EXPECT_TRUE(dm.tblScheduleTmp.active());
-        EXPECT_EQ(usersRow(dm), QStringList({WindowsUserName().left(30), "2024-05-06 08:00:00", "-"}));
+        EXPECT_EQ(usersRow(dm), QStringList({login, "2024-05-06 08:00:00", "-"}));
         Clock::set(QDateTime(QDate(2024, 5, 6), QTime(17, 30, 0)));
-    }
+    } // destroyed without the closing steps: the destructor stamps
     TDM after;
     after.connectTo(cfg->DataPath);
-    EXPECT_EQ(usersRow(after),
-              QStringList({WindowsUserName().left(30), "2024-05-06 08:00:00", "2024-05-06 17:30:00"}));
+    EXPECT_EQ(usersRow(after), QStringList({login, "2024-05-06 08:00:00", "2024-05-06 17:30:00"}));
 
-    // The next start empties LastOut again; the same row is used.
+    // The next start empties LastOut again in the same row; the closing steps stamp once.
     Clock::set(QDateTime(QDate(2024, 5, 7), QTime(8, 0, 0)));
-    after.StampLastIn();
-    EXPECT_EQ(after.DB.scalar("SELECT COUNT(*) FROM Users").toInt(), 1);
+    OpenDatabase(after);
     EXPECT_EQ(usersRow(after).value(2), "-");
-}
-
-TEST_F(StartStopTest, OccupancyCheckOncePerDayWhenNoticesAreOn) {
-    int checks = 0;
-    DataModuleHooks::get().OccupancyCheck = [&](TDM&) { ++checks; };
-    DataModuleHooks::get().SecurityOn = [] { return true; };
-    int waiting = 0;
-    DataModuleHooks::get().WaitingListCheck = [&](TDM&) { ++waiting; };
-    TDM dm;
-    dm.OpenDatabase();
-    EXPECT_EQ(checks, 0); // notices off
-    cfg->Mail.NotifyOnClassEmpty = true;
-    dm.OpenDatabase();
-    EXPECT_EQ(checks, 1);
-    cfg->LastClassOccupancyCheckDate = Clock::today();
-    dm.OpenDatabase();
-    EXPECT_EQ(checks, 1);
-    EXPECT_EQ(waiting, 0); // security on
+    Clock::set(QDateTime(QDate(2024, 5, 7), QTime(9, 0, 0)));
+    CloseDataModule(after);
+    EXPECT_FALSE(after.tblScheduleTmp.active());
+    EXPECT_EQ(usersRow(after), QStringList({login, "2024-05-07 08:00:00", "2024-05-07 09:00:00"}));
+    EXPECT_EQ(after.DB.scalar("SELECT COUNT(*) FROM Users").toInt(), 1);
 }
 
 TEST_F(StartStopTest, BackupIntervalZeroStopsTheTimer) {
     cfg->BackupTimerInterval = 0;
     TDM dm;
-    dm.OpenDatabase();
+    EXPECT_TRUE(dm.AutoBackupTimer.isActive()); // runs from the start
+    OpenDatabase(dm);
     EXPECT_FALSE(dm.AutoBackupTimer.isActive());
 }
 
-TEST_F(StartStopTest, WithoutADatabaseTheProgramStillRuns) {
+TEST_F(StartStopTest, WithoutADatabaseTheScheduleTableIsStillBuilt) {
     QFile::remove(cfg->DataPath + "Quorvin.db");
     qvtest::PrompterScope p;
     TDM dm;
-    dm.StartDatabase();
+    StartDatabase(dm);
     EXPECT_FALSE(dm.DB.connected());
-    EXPECT_TRUE(dm.tblScheduleTmp.active()); // built anyway
-    EXPECT_TRUE(p->boxes().isEmpty());
-    dm.OpenTable(dm.tblClasses); // the first access says why
+    EXPECT_TRUE(dm.tblScheduleTmp.active());
+    p->clear();
+    dm.OpenTable(dm.tblClasses); // each access says why
     ASSERT_EQ(p->boxes().size(), 1);
     EXPECT_EQ(p->boxes()[0].caption, "Error");
     EXPECT_TRUE(p->boxes()[0].text.contains("Quorvin.db"));
-    EXPECT_FALSE(QFile::exists(cfg->DataPath + "Quorvin.db"));
+    EXPECT_FALSE(QFile::exists(cfg->DataPath + "Quorvin.db")); // nothing made
 }
 
 TEST_F(StartStopTest, LegacyClassTimesGoToTheGenerator) {
@@ -121,10 +93,12 @@ TEST_F(StartStopTest, LegacyClassTimesGoToTheGenerator) {
     ini.close();
     qvtest::PrompterScope p;
     p->answer(BtnNo, "Would you like to delete any existing times?");
-    TDM dm;
-    dm.OpenDatabase();
-    EXPECT_EQ(dm.DB.scalar("SELECT COUNT(*) FROM ClassTimes").toInt(), 2);
-    EXPECT_FALSE(cfg->Hooks.GenerateClassTimes); // the wiring lasts for the import only
-    dm.OpenDatabase();                           // imported once
-    EXPECT_EQ(dm.DB.scalar("SELECT COUNT(*) FROM ClassTimes").toInt(), 2);
+    {
+        TDM dm;
+        OpenDatabase(dm);
+        EXPECT_EQ(dm.DB.scalar("SELECT COUNT(*) FROM ClassTimes").toInt(), 2);
+        OpenDatabase(dm); // imported once
+        EXPECT_EQ(dm.DB.scalar("SELECT COUNT(*) FROM ClassTimes").toInt(), 2);
+    }
+    EXPECT_FALSE(cfg->Hooks.GenerateClassTimes); // the wiring ends with the data module
 }

@@ -72,7 +72,7 @@ void OpenDatabase(TDM& dm) {
         // A bad old setting stays for the next start; the database is open all the same.
         warn(e);
     }
-    dm.AutoBackupTimer.setInterval(int(c.BackupTimerInterval) * 60000);
+    dm.SetBackupInterval(c.BackupTimerInterval);
     if (hooks.StampLastIn) hooks.StampLastIn(dm);
     if (hooks.ClassOccupancyCheck && Clock::today() != c.LastClassOccupancyCheckDate &&
         (c.Mail.NotifyOnClassFull || c.Mail.NotifyOnClassEmpty))

@@ -5,6 +5,7 @@
 #include "schema.h"
 
 #include "common/prompter.h"
+#include "config/config.h"
 
 namespace qv {
 namespace {
@@ -51,15 +52,24 @@ TDM::TDM(QObject* parent)
     // Runs from the start; OpenDatabase sets the configured period.
     AutoBackupTimer.start(60000);
     if (!current()) current() = this;
+    // The old class-time setting of the configuration is imported through this data module.
+    if (hasConfig() && !config().Hooks.GenerateClassTimes) {
+        m_wiredConfig = &config();
+        config().Hooks.GenerateClassTimes = [this](const QTime& start, const QTime& end, int interval) {
+            GenerateClassTimes(interval, QString(), start, end);
+        };
+    }
     for (const auto& hook : DataModuleHooks::get().created)
         hook(*this);
 }
 
 TDM::~TDM() {
     if (current() == this) current() = nullptr;
+    if (m_wiredConfig && hasConfig() && &config() == m_wiredConfig)
+        config().Hooks.GenerateClassTimes = nullptr;
     try {
         if (DB.connected()) {
-            StampLastOut();
+            if (!m_stampedOut) StampLastOut();
             tblSecure.close();
         }
         DropScheduleTable();

@@ -30,23 +30,13 @@
 
 namespace qv {
 
+class TConfig;
 class TDM;
 
-// Code that other parts of the program plug into every data module. Unset hooks do nothing.
+// Code that other parts of the program plug into every data module.
 struct DataModuleHooks {
     // Run at the end of each data module's construction (attach table rules here).
     std::vector<std::function<void(TDM&)>> created;
-    // Brings an older data folder up to the current definitions; runs in OpenDatabase with DB
-    // connected, before anything else reads the tables.
-    std::function<void(TDM&)> UpdateDatabase;
-    // The daily class occupancy check (OpenDatabase runs it once a day when notices are on).
-    std::function<void(TDM&)> OccupancyCheck;
-    // Refreshes the main window's controls after the database was (re)opened.
-    std::function<void(TDM&)> RefreshControls;
-    // The waiting-list check, run after opening when security is off.
-    std::function<void(TDM&)> WaitingListCheck;
-    // Whether security is on for the data folder. Unset: off.
-    std::function<bool()> SecurityOn;
     static DataModuleHooks& get();
 };
 
@@ -117,15 +107,11 @@ public:
     // The automatic backup's period; 0 stops the timer.
     void SetBackupInterval(int minutes);
 
-    // --- start and stop (the destructor stamps LastOut and drops the Schedule table)
+    // --- start and stop. Opening the data folder is qv::OpenDatabase(dm) / StartDatabase(dm)
+    // (app/opendatabase.h), which stamps LastIn through StampLastIn. The destructor stamps
+    // LastOut (unless StampLastOut ran already) and drops the Schedule table. While a data
+    // module lives, the installed configuration's ImportLegacyTimes feeds GenerateClassTimes.
 
-    // (Re)connects DB to the data path (TConfig::DataPath when a configuration is installed,
-    // else DB.directory()), then: upgrade hook, legacy class times, backup interval, LastIn
-    // stamp, daily occupancy check, main window refresh, and with security off the waiting-list
-    // check. Reports its own failures; callers test DB.connected() where they need to.
-    void OpenDatabase();
-    // OpenDatabase, then the in-memory Schedule table (also when the connection failed).
-    void StartDatabase();
     // The Users row of this login: LastIn now and LastOut empty / LastOut now.
     void StampLastIn();
     void StampLastOut();
@@ -165,6 +151,8 @@ public:
     int InstructorTermClassCount(const QString& instructor, const QString& term);
 
 private:
+    bool m_stampedOut = false;
+    TConfig* m_wiredConfig = nullptr; // the configuration whose class-time hook points here
     QString keyLookup(TTable& table, const QString& key, const QString& field);
 
     QList<TTable*> m_tables;
