@@ -1,0 +1,103 @@
+// The timetable rebuilt with every class of a demo school (against the bare selection query of
+// the same rows), and the schedule grid of one student (against that student's enrollment query).
+#include "demoschool.h"
+
+#include <QCoreApplication>
+
+#include "datastore/database.h"
+#include "scheduling/gridfill.h"
+#include "scheduling/schedule.h"
+#include "scheduling/schedulegrid.h"
+#include "scheduling/timerows.h"
+#include "scheduling/timetablebuilder.h"
+#include "scheduling/timetablecsv.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace qv;
+using namespace qvbench;
+
+namespace {
+
+// Runs a query and reads every column of every row.
+int ReadAllRows(TDatabase& db, const QString& sql, const QVariantList& binds = {}) {
+    QSqlQuery& q = db.prepared(sql);
+    db.run(q, binds, sql);
+    int n = 0;
+    while (q.next()) {
+        for (int i = 0; i < q.record().count(); ++i)
+            benchmark::DoNotOptimize(q.value(i));
+        ++n;
+    }
+    q.finish();
+    return n;
+}
+
+QString FirstEnrolledStudent(TDatabase& db) {
+    return db.scalar(QStringLiteral("SELECT min(StudentID) FROM StudentClasses")).toString();
+}
+
+void BM_TimetableAllClasses(benchmark::State& state) {
+    const QString folder = DemoSchoolFolder(DemoSize(state.range(0)));
+    TDatabase db;
+    db.setDirectory(folder);
+    db.connect();
+    TSchedule schedule;
+    const TimetableSettings settings = TimetableSettings::fromDataFolder(folder);
+    const QString sql = TimetableSelectionSql(schedule, true);
+    int rows = 0;
+    const double baseline = SecondsPerCall([&] { rows = ReadAllRows(db, sql); });
+    RatioTimer timer;
+    for (auto _ : state) {
+        PlannerModel model = BuildTimetable(db, schedule, settings, true, QDate(2025, 10, 1));
+        benchmark::DoNotOptimize(model.items().size());
+    }
+    timer.report(state, baseline, QStringLiteral("the selection query"));
+    state.counters["classes"] = rows;
+}
+
+void BM_StudentGrid(benchmark::State& state) {
+    const QString folder = DemoSchoolFolder(DemoSize(state.range(0)));
+    TDatabase db;
+    db.setDirectory(folder);
+    db.connect();
+    const QString student = FirstEnrolledStudent(db);
+    const TimetableSettings settings = TimetableSettings::fromDataFolder(folder);
+    TSchedule schedule;
+    TimetableFilterSpec spec;
+    spec.key = TimetableFilterSpec::Key::Student;
+    spec.value = student;
+    spec.applyTo(schedule);
+    const double baseline = SecondsPerCall([&] {
+        ReadAllRows(db, QStringLiteral("SELECT Class FROM StudentClasses WHERE StudentID = ?"), {student});
+    });
+    RatioTimer timer;
+    for (auto _ : state) {
+        ScheduleGrid grid;
+        LoadTimeRows(grid, ReadTimeRows(db), settings.timeFormat);
+        SetDayColumns(grid, DayCodes(settings.daysOfWeek));
+        FillScheduleGrid(grid, db, schedule, settings.cellTemplate);
+        benchmark::DoNotOptimize(grid.rowCount());
+    }
+    timer.report(state, baseline, QStringLiteral("the student's enrollment query"));
+}
+
+BENCHMARK(BM_TimetableAllClasses)
+    ->Arg(int(DemoSize::Large))
+    ->Arg(int(DemoSize::XLarge))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_StudentGrid)
+    ->Arg(int(DemoSize::Large))
+    ->Arg(int(DemoSize::XLarge))
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv); // the SQL drivers need it
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
