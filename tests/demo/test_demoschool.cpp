@@ -1,3 +1,4 @@
+#include "common/progress.h"
 #include "datastore/database.h"
 #include "datastore/datafolder.h"
 #include "datastore/schema.h"
@@ -8,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -242,6 +244,32 @@ TEST(DemoSchool, RefusesAFolderThatHoldsAnything) {
     QDir().mkpath(tmp.file("empty"));
     GenerateDemoSchool(tmp.file("empty"), DemoSize::Small, 1);
     EXPECT_TRUE(HasDataFiles(tmp.file("empty")));
+}
+
+// Cancels once the first table is written.
+class CancelWhileWriting : public Progress {
+public:
+    void setText(const QString& text) override {
+        Progress::setText(text);
+        writing = text.startsWith("Writing");
+    }
+    void setValue(int value) override {
+        Progress::setValue(value);
+        if (writing) cancel();
+    }
+    bool writing = false;
+};
+
+TEST(DemoSchool, CancelledWhileWritingLeavesNothingBehind) {
+    qvtest::TempFolder tmp;
+    CancelWhileWriting progress;
+    EXPECT_THROW(GenerateDemoSchool(tmp.file("new/school"), DemoSize::Small, 1, &progress), DemoError);
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("new"))); // the folders it made are gone again
+
+    QDir().mkpath(tmp.file("empty"));
+    CancelWhileWriting again;
+    EXPECT_THROW(GenerateDemoSchool(tmp.file("empty"), DemoSize::Small, 1, &again), DemoError);
+    EXPECT_TRUE(QDir(tmp.file("empty")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 TEST(DemoSchool, SizeNames) {

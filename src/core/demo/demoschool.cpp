@@ -49,13 +49,23 @@ int DemoSchoolCounts::rows(const QString& table) const {
 
 namespace {
 
-// Refuses a folder that holds anything; says whether the folder is yet to be made.
-bool CheckFolder(const QString& folder) {
+// Refuses a folder that holds anything. Returns the topmost folder of the path that is yet to be
+// made ("" when the folder exists), so that a failure can take away what it made.
+QString CheckFolder(const QString& folder) {
     const QString shown = QDir::toNativeSeparators(folder);
     if (folder.trimmed().isEmpty())
         throw DemoError(QStringLiteral("No folder was given for the demo school."));
     const QFileInfo info(folder);
-    if (!info.exists()) return true;
+    if (!info.exists()) {
+        QString path = QDir(folder).absolutePath();
+        QString topmost = path;
+        while (true) {
+            const QString parent = QFileInfo(path).path();
+            if (parent == path || QFileInfo::exists(parent)) break;
+            topmost = path = parent;
+        }
+        return topmost;
+    }
     if (!info.isDir()) throw DemoError(QStringLiteral("%1 is a file, not a folder.").arg(shown));
     if (HasDataFiles(folder))
         throw DemoError(
@@ -64,13 +74,13 @@ bool CheckFolder(const QString& folder) {
     if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         throw DemoError(
             QStringLiteral("%1 is not empty; the demo school needs a new or empty folder.").arg(shown));
-    return false;
+    return {};
 }
 
 } // namespace
 
 DemoSchoolCounts GenerateDemoSchool(const QString& folder, DemoSize size, quint64 seed, Progress* progress) {
-    const bool makeFolder = CheckFolder(folder);
+    const QString madeFrom = CheckFolder(folder);
     NullProgress none;
     Progress* p = progress ? progress : &none;
     p->setRange(0, 6 + 22);
@@ -98,7 +108,9 @@ DemoSchoolCounts GenerateDemoSchool(const QString& folder, DemoSize size, quint6
         const QString file = DatabaseFileIn(dir);
         QFile::remove(file + QStringLiteral("-journal"));
         QFile::remove(file);
-        if (makeFolder) QDir().rmdir(dir);
+        if (!madeFrom.isEmpty())
+            for (QString d = QDir(dir).absolutePath(); d.startsWith(madeFrom); d = QFileInfo(d).path())
+                if (!QDir().rmdir(d)) break;
         throw;
     }
 }
