@@ -1,0 +1,232 @@
+#include "placementcommands.h"
+
+#include "plannerwidget.h"
+
+#include "common/prompter.h"
+#include "config/config.h"
+#include "config/translate.h"
+#include "datastore/datamodule.h"
+#include "datastore/engineerror.h"
+#include "enrollment/availability.h"
+#include "enrollment/enrollment.h"
+#include "scheduling/classclash.h"
+#include "scheduling/placement.h"
+#include "scheduling/schedule.h"
+
+#include <QAction>
+#include <exception>
+
+using namespace qv;
+
+namespace {
+
+const QColor kHighlight(255, 255, 255); // a class of the filter while all classes show
+
+void warn(const QString& text) {
+    MsgBox(text, MsgIcon::Warning);
+}
+
+bool confirmed(const QString& text) {
+    return ConfirmBox(TranslateText(text), BtnYesNo) == BtnYes;
+}
+
+bool isAdministrator() {
+    return !hasConfig() || config().IsAdministrator;
+}
+
+// Runs a command step; a database failure is reported and ends the step.
+template <typename Fn> bool guarded(Fn&& step) {
+    try {
+        step();
+        return true;
+    } catch (const EngineError& e) {
+        MsgBox(e.message(), MsgIcon::Error);
+    }
+    return false;
+}
+
+} // namespace
+
+TPlacementCommands::TPlacementCommands(TPlannerWidget* planner, const Commands& commands, QObject* parent)
+    : QObject(parent), m_planner(planner), m_commands(commands) {
+    connect(planner, &TPlannerWidget::itemMoved, this, &TPlacementCommands::Planner1ItemMove);
+    connect(planner, &TPlannerWidget::itemResized, this, &TPlacementCommands::Planner1ItemSize);
+}
+
+TDM* TPlacementCommands::database() const {
+    return TDM::instance();
+}
+
+TSchedule& TPlacementCommands::filter() const {
+    if (hasSchedule()) return schedule();
+    static TSchedule none;
+    return none;
+}
+
+void TPlacementCommands::runRebuild() {
+    if (rebuild) rebuild();
+}
+
+void TPlacementCommands::Planner1ItemRightClick(int index) {
+    if (!m_planner->model().isValidIndex(index)) return;
+    const QString key = m_planner->model().item(index).key;
+    // Breaks carry no class; they do not replace the selected block.
+    if (key.isEmpty()) return;
+    m_planner->setSelectedItem(index);
+    m_selectedKey = key;
+}
+
+QString TPlacementCommands::selectedKey() const {
+    if (m_selectedKey.isEmpty() || m_planner->model().indexOfKey(m_selectedKey) < 0) return {};
+    return m_selectedKey;
+}
+
+bool TPlacementCommands::requireSelection(QString& key) const {
+    key = selectedKey();
+    if (key.isEmpty()) warn(TranslateText(QStringLiteral("An item must be selected first.")));
+    return !key.isEmpty();
+}
+
+bool TPlacementCommands::selectedIsHighlighted() const {
+    const int index = m_planner->model().indexOfKey(m_selectedKey);
+    return index >= 0 && m_planner->model().item(index).color == kHighlight;
+}
+
+void TPlacementCommands::PopupMenu1Popup() {
+    QString key;
+    if (!requireSelection(key)) return;
+    const bool all = showAllClasses && showAllClasses();
+    const bool open = all && !selectedIsHighlighted();
+    const TSchedule& f = filter();
+    if (!setAllowed) return;
+    setAllowed(m_commands.Assigntoroom1, open && !f.RoomFilter.isEmpty());
+    setAllowed(m_commands.Assigntoinstructor1, open && !f.InstructorFilter.isEmpty());
+    setAllowed(m_commands.Addclass1, open && !f.StudentFilter.isEmpty());
+}
+
+void TPlacementCommands::Deleteclass1Click() {
+    QString cls;
+    if (!requireSelection(cls)) return;
+    if (!confirmed(QStringLiteral("Are you sure you want to delete this class?"))) return;
+    if (TDM* dm = database()) guarded([&] { RemoveClassForFilter(*dm, filter(), cls); });
+    runRebuild();
+}
+
+void TPlacementCommands::Addclass1Click() {
+    QString cls;
+    if (!requireSelection(cls)) return;
+    TDM* dm = database();
+    if (!dm) return;
+    const QString student = filter().StudentFilter;
+    bool full = false, available = true;
+    if (!guarded([&] {
+            full = IsClassFull(*dm, cls);
+            if (!full) available = IsAvailable(dm->DB, student, cls, EntityStudent);
+        }))
+        return;
+    if (full) {
+        warn(cls + QLatin1Char(' ') + TranslateText(QStringLiteral("is already at maximum capacity.")));
+        return;
+    }
+    if (!available) {
+        warn(student + QLatin1Char(' ') + TranslateText(QStringLiteral("is not available during ") + cls + QLatin1Char('.')));
+        return;
+    }
+    if (!confirmed(QStringLiteral("Are you sure you want to add this class?"))) return;
+    const bool tentative = !isAdministrator() && hasConfig() && config().TentativeUserScheduling;
+    guarded([&] { AddStudentClass(*dm, student, cls, tentative); });
+    runRebuild();
+}
+
+void TPlacementCommands::Editclass1Click() {
+    QString cls;
+    if (!requireSelection(cls)) return;
+    if (!editClass) return;
+    editClass(cls);
+    runRebuild();
+}
+
+void TPlacementCommands::Assigntoroom1Click() {
+    QString cls;
+    if (!requireSelection(cls)) return;
+    if (!confirmed(QStringLiteral("Are you sure you want to assign this class to the current room?"))) return;
+    if (TDM* dm = database()) {
+        const QString room = filter().RoomFilter;
+        guarded([&] {
+            if (RoomTaken(*dm, cls, room))
+                warn(QStringLiteral("This room cannot be assigned to the current class due to a conflict."));
+            else if (IsAvailable(dm->DB, room, cls, EntityRoom))
+                SetClassRoom(*dm, cls, room);
+            else
+                warn(QStringLiteral("This room is not available during the class ") + cls + QLatin1Char('.'));
+        });
+    }
+    runRebuild();
+}
+
+void TPlacementCommands::Assigntoinstructor1Click() {
+    QString cls;
+    if (!requireSelection(cls)) return;
+    TDM* dm = database();
+    if (!dm) return;
+    const QString instructor = filter().InstructorFilter;
+    bool available = true;
+    if (!guarded([&] { available = IsAvailable(dm->DB, instructor, cls, EntityInstructor); })) return;
+    if (!available) {
+        warn(QStringLiteral("The instructor is not available at this time."));
+        return;
+    }
+    if (!confirmed(QStringLiteral("Are you sure you want to assign this class to the current instructor?"))) return;
+    guarded([&] {
+        if (InstructorHasClash(*dm, cls, instructor))
+            warn(QStringLiteral("The instructor is already teaching a class at this time."));
+        else
+            SetClassInstructor(*dm, cls, instructor);
+    });
+    runRebuild();
+}
+
+void TPlacementCommands::Planner1ItemMove(const PlannerChange& change) {
+    checkMove(change);
+}
+
+void TPlacementCommands::Planner1ItemSize(const PlannerChange& change) {
+    checkMove(change);
+}
+
+void TPlacementCommands::refuseMove(const QString& text) {
+    warn(text);
+    m_planner->revertLastChange();
+}
+
+void TPlacementCommands::checkMove(const PlannerChange& change) {
+    if (!isAdministrator() || change.newDay != change.oldDay) {
+        refuseMove(QStringLiteral("Classes cannot be moved to different days at this time."));
+        return;
+    }
+    TDM* dm = database();
+    if (!dm || change.key.isEmpty()) {
+        m_planner->revertLastChange();
+        return;
+    }
+    const PlacementTimes t = MovedClassTimes(change.oldBegin, change.oldEnd, change.newBegin, change.newEnd);
+    TimeConflict conflict = TimeConflict::None;
+    bool saved = false;
+    if (!guarded([&] { conflict = CheckClassTimes(*dm, change.key, t.start, t.end); })) {
+        m_planner->revertLastChange();
+        return;
+    }
+    if (conflict == TimeConflict::Room) {
+        refuseMove(QStringLiteral("This room already has a class at this time."));
+        return;
+    }
+    if (conflict == TimeConflict::Instructor) {
+        refuseMove(QStringLiteral("This instructor already has a class at this time."));
+        return;
+    }
+    if (!guarded([&] { saved = SetClassTimes(*dm, change.key, t.start, t.end); }) || !saved) {
+        m_planner->revertLastChange();
+        return;
+    }
+    runRebuild();
+}
