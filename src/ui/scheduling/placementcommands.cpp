@@ -133,7 +133,7 @@ void TPlacementCommands::Addclass1Click() {
         return;
     }
     if (!confirmed(QStringLiteral("Are you sure you want to add this class?"))) return;
-    const bool tentative = !isAdministrator() && hasConfig() && config().TentativeUserScheduling;
+    const bool tentative = TentativeEnrollment();
     guarded([&] { AddStudentClass(*dm, student, cls, tentative); });
     runRebuild();
 }

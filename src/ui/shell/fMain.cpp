@@ -2,6 +2,7 @@
 
 #include "fMainCommands.h"
 #include "help.h"
+#include "scheduling/placementcommands.h"
 #include "scheduling/plannerwidget.h"
 
 #include "common/files.h"
@@ -54,6 +55,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     m_commands = new TMainCommands(*this);
     m_commands->plugAll();
+    attachPlacement();
     FormCreate();
     applyCommandStates();
 }
@@ -185,7 +187,10 @@ void TfrmMain::Planner1PlannerKeyDown(int key) {
 }
 
 void TfrmMain::Planner1PlannerRightClick(int index, const QPoint& globalPos) {
-    Q_UNUSED(index);
+    if (m_placement) {
+        m_placement->Planner1ItemRightClick(index);
+        m_placement->PopupMenu1Popup();
+    }
     PopupMenu1->popup(globalPos);
 }
 

@@ -13,6 +13,7 @@ class QTableWidget;
 class QTimer;
 class QToolBar;
 class TMainCommands;
+class TPlacementCommands;
 class TPlannerWidget;
 
 // The program's shell: the main menu, the toolbar, the weekly timetable in the client area and the
@@ -111,6 +112,8 @@ public:
             *btnConfig = nullptr, *tbnHelp = nullptr;
 
     TMainCommands* commands() const { return m_commands; }
+    // The timetable's block commands and drag checks (fMainPlacement.cpp).
+    TPlacementCommands* placement() const { return m_placement; }
 
     // ---- Settings the window reads and writes (fMainSettings.cpp) -----------------------------------
     // The program's folder, with a trailing separator; language files live here.
@@ -141,10 +144,12 @@ private:
     void applyCommandStates();
     void applyConfiguration(); // fMainSettings.cpp: terms, language, font
     void saveUserSettings();   // fMainSettings.cpp
+    void attachPlacement();    // fMainPlacement.cpp
 
     QAction* toolBarCommand(QAction* button) const;
 
     TMainCommands* m_commands = nullptr;
+    TPlacementCommands* m_placement = nullptr;
     QHash<QAction*, std::function<void()>> m_handlers;
     QHash<QAction*, bool> m_allowed;
     QHash<QAction*, QAction*> m_buttonCommand; // toolbar button -> its menu command

@@ -1,0 +1,28 @@
+// The timetable's working surface in the main window: the block pop-up menu's commands, drag and
+// stretch checks, and the availability window's command.
+#include "fMain.h"
+
+#include "enrollment/fManageAvailability.h"
+#include "scheduling/placementcommands.h"
+#include "scheduling/plannerwidget.h"
+
+#include <QAction>
+
+void TfrmMain::attachPlacement() {
+    m_placement = new TPlacementCommands(
+        Planner1, {Deleteclass1, Addclass1, Editclass1, Assigntoroom1, Assigntoinstructor1}, this);
+    m_placement->rebuild = [this] { RefreshSchedule(); };
+    m_placement->showAllClasses = [this] { return ShowAllClasses1 && ShowAllClasses1->isChecked(); };
+    m_placement->setAllowed = [this](QAction* command, bool allowed) { setCommandAllowed(command, allowed); };
+
+    TPlacementCommands* p = m_placement;
+    plugCommand(Deleteclass1, [p] { p->Deleteclass1Click(); });
+    plugCommand(Addclass1, [p] { p->Addclass1Click(); });
+    plugCommand(Assigntoroom1, [p] { p->Assigntoroom1Click(); });
+    plugCommand(Assigntoinstructor1, [p] { p->Assigntoinstructor1Click(); });
+    // Offered once the menu has opened on a block that allows them.
+    for (QAction* a : {Addclass1, Assigntoroom1, Assigntoinstructor1})
+        setCommandAllowed(a, false);
+
+    plugCommand(ManageAvailability1, [this] { ShowManageAvailability(this); });
+}
