@@ -10,9 +10,9 @@ using qvtest::ClassDbTest;
 
 class PlacementTest : public ClassDbTest {
 protected:
-    static qvtest::ClassRow row(const QString& key, const QString& days = "Mo", const QString& start = "09:00:00",
-                                const QString& end = "10:00:00", const QString& room = {},
-                                const QString& instructor = {}) {
+    static qvtest::ClassRow row(const QString& key, const QString& days = "Mo",
+                                const QString& start = "09:00:00", const QString& end = "10:00:00",
+                                const QString& room = {}, const QString& instructor = {}) {
         qvtest::ClassRow r;
         r.key = key;
         r.days = days;
@@ -23,7 +23,9 @@ protected:
         return r;
     }
     QString field(const QString& cls, const char* column) {
-        return dm->DB.scalar(QStringLiteral("SELECT %1 FROM Classes WHERE Class = ?").arg(QLatin1String(column)), {cls})
+        return dm->DB
+            .scalar(QStringLiteral("SELECT %1 FROM Classes WHERE Class = ?").arg(QLatin1String(column)),
+                    {cls})
             .toString();
     }
     int enrollments() { return dm->DB.scalar("SELECT COUNT(*) FROM StudentClasses").toInt(); }

@@ -46,8 +46,9 @@ ClassRemoval RemoveClassForFilter(TDM& dm, const TSchedule& filter, const QStrin
                    ? ClassRemoval::InstructorUnassigned
                    : ClassRemoval::Nothing;
     if (!filter.RoomFilter.isEmpty())
-        return editClass(dm, cls, [](TTable& t) { t.clear(QStringLiteral("Room")); }) ? ClassRemoval::RoomUnassigned
-                                                                                      : ClassRemoval::Nothing;
+        return editClass(dm, cls, [](TTable& t) { t.clear(QStringLiteral("Room")); })
+                   ? ClassRemoval::RoomUnassigned
+                   : ClassRemoval::Nothing;
     if (!filter.StudentFilter.isEmpty()) {
         TTable& sc = dm.tblStudentClasses;
         if (!sc.active() && !dm.OpenTable(sc)) return ClassRemoval::Nothing;

@@ -9,6 +9,7 @@
 #include "datastore/datamodule.h"
 #include "datastore/engineerror.h"
 #include "enrollment/availability.h"
+#include "scheduling/fDaySelect.h"
 #include "security/secure.h"
 #include "shell/help.h"
 
@@ -65,31 +66,6 @@ QStringList dayCodes() {
     for (int d = 1; d <= 7; ++d)
         codes << DayName(d, 2);
     return codes;
-}
-
-// The days of a days text chosen from a list: a code is preselected when the text holds it; OK
-// gives the chosen codes joined by ",", Cancel the text unchanged.
-QString pickDays(const QString& current, QWidget* parent) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Day select"));
-    auto* list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("lboxDays"));
-    list->setSelectionMode(QAbstractItemView::MultiSelection);
-    for (const QString& code : dayCodes()) {
-        auto* item = new QListWidgetItem(code, list);
-        item->setSelected(current.contains(code));
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* body = new QVBoxLayout(&dialog);
-    body->addWidget(list);
-    body->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return current;
-    QStringList chosen;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->isSelected()) chosen << list->item(i)->text();
-    return chosen.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -458,7 +434,7 @@ void TfrmManageAvailability::LoadRow(int row) {
 }
 
 void TfrmManageAvailability::btnSelectDaysClick() {
-    const QString days = pickDays(cboDay->currentText(), this);
+    const QString days = PickDays(cboDay->currentText(), this);
     if (days != cboDay->currentText()) cboDay->setEditText(days);
 }
 

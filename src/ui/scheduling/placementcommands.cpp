@@ -129,7 +129,8 @@ void TPlacementCommands::Addclass1Click() {
         return;
     }
     if (!available) {
-        warn(student + QLatin1Char(' ') + TranslateText(QStringLiteral("is not available during ") + cls + QLatin1Char('.')));
+        warn(student + QLatin1Char(' ') +
+             TranslateText(QStringLiteral("is not available during ") + cls + QLatin1Char('.')));
         return;
     }
     if (!confirmed(QStringLiteral("Are you sure you want to add this class?"))) return;
@@ -176,7 +177,8 @@ void TPlacementCommands::Assigntoinstructor1Click() {
         warn(QStringLiteral("The instructor is not available at this time."));
         return;
     }
-    if (!confirmed(QStringLiteral("Are you sure you want to assign this class to the current instructor?"))) return;
+    if (!confirmed(QStringLiteral("Are you sure you want to assign this class to the current instructor?")))
+        return;
     guarded([&] {
         if (InstructorHasClash(*dm, cls, instructor))
             warn(QStringLiteral("The instructor is already teaching a class at this time."));

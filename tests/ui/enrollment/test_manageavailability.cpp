@@ -7,6 +7,7 @@
 #include "datastore/datamodule.h"
 #include "enrollment/availability.h"
 #include "enrollment/fManageAvailability.h"
+#include "scheduling/fDaySelect.h"
 #include "scriptedprompter.h"
 
 #include <QApplication>
@@ -14,9 +15,11 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -172,6 +175,31 @@ TEST_F(ManageAvailability, BadInputGivesItsMessageAndStoresNothing) {
         p->answer(BtnNo, "Save changes?");
         w.reject();
     }
+}
+
+TEST_F(ManageAvailability, DayPickerPutsItsChoiceIntoTheDays) {
+    TfrmManageAvailability w(dm);
+    w.show();
+    w.btnNew->click();
+    ASSERT_TRUE(w.btnSelectDays->isEnabled());
+    w.cboDay->setEditText("Mo");
+    QStringList preselected;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<TfrmDaySelect*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        for (int i = 0; i < picker->lboxDays->count(); ++i) {
+            QListWidgetItem* item = picker->lboxDays->item(i);
+            if (item->isSelected()) preselected << item->text();
+            if (item->text() == "Fr") item->setSelected(true);
+        }
+        picker->accept();
+    });
+    w.btnSelectDays->click();
+    EXPECT_EQ(preselected, QStringList{"Mo"});
+    EXPECT_EQ(w.cboDay->currentText(), "Mo,Fr");
+    qvtest::PrompterScope p;
+    p->answer(BtnNo, "Save changes?");
+    w.reject();
 }
 
 TEST_F(ManageAvailability, TimesAreNormalisedOnLeaving) {
