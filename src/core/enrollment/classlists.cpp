@@ -7,8 +7,9 @@
 #include "datastore/datamodule.h"
 #include "datastore/query.h"
 #include "datastore/sqldialect.h"
-#include "scheduling/clashrules.h"
+#include "scheduling/classclash.h"
 #include "scheduling/schedule.h"
+#include "security/secure.h"
 
 #include <QSet>
 
@@ -105,7 +106,7 @@ QStringList AvailableClasses(TDM& dm, const QString& student, const QStringList&
     const QHash<QString, int> counts = EnrolledCounts(dm);
     const QHash<QString, ClassTypeRow> types = loadClassTypes(dm);
     const StudentRules rules(dm, student);
-    const bool admin = UserIsAdministrator();
+    const bool admin = !IsOrdinaryUser();
     const AvailabilityIndex availability = AvailabilityIndex::loadEntity(dm.DB, student, EntityStudent);
     QSet<QString> inTerm;
     if (!condition.isEmpty())
@@ -173,8 +174,7 @@ QString CandidateClasses(TDM& dm, const QString& classType, const QString& stude
 
     const QList<EnrollClass> classes = LoadEnrollClasses(dm, QStringLiteral("ClassType = ?"), {classType},
                                                          QStringLiteral("ClassType, ") + SqlDialect::rowId());
-    const QList<EnrollClass> own = LoadEnrollClasses(
-        dm, QStringLiteral("Class IN (SELECT Class FROM StudentClasses WHERE StudentID = ?)"), {student});
+    const std::vector<ClassSlot> own = LoadStudentClassSlots(dm, student);
     QHash<QString, int> counts;
     {
         TQuery q(dm.DB, QStringLiteral("SELECT sc.Class, COUNT(*) AS N FROM StudentClasses sc "
@@ -185,16 +185,13 @@ QString CandidateClasses(TDM& dm, const QString& classType, const QString& stude
         for (bool ok = q.first(); ok; ok = q.next())
             counts.insert(q.text(QStringLiteral("Class")), int(q.intValue(QStringLiteral("N"))));
     }
-    const bool admin = UserIsAdministrator();
+    const bool admin = !IsOrdinaryUser();
     const AvailabilityIndex availability = AvailabilityIndex::loadEntity(dm.DB, student, EntityStudent);
 
     QStringList kept;
     for (const EnrollClass& c : classes) {
         if (!admin && c.security == QLatin1String("A")) continue;
-        // StudentHasClash: a class the student already has clashes with itself.
-        if (std::any_of(own.cbegin(), own.cend(),
-                        [&](const EnrollClass& o) { return ClassesClash(c.slot, o.slot); }))
-            continue;
+        if (StudentHasClash(own, c.slot)) continue; // also a class the student already has
         if (counts.value(c.slot.key) >= c.capacity) continue;
         if (!availability.isAvailable(student, EntityStudent, c.slot)) continue;
         kept << c.slot.key;

@@ -2,13 +2,14 @@
 
 #include "datastore/datamodule.h"
 #include "datastore/query.h"
+#include "scheduling/classclash.h"
 
 namespace qv {
 
 QList<EnrollClass> LoadEnrollClasses(TDM& dm, const QString& condition, const QVariantList& binds,
                                      const QString& orderBy) {
-    QString sql = QStringLiteral("SELECT Class, ClassType, Term, Room, Instructor, Days, StartTime, "
-                                 "EndTime, StartDate, EndDate, Capacity, Security FROM Classes");
+    QString sql =
+        QStringLiteral("SELECT ") + ClassSlotColumns() + QStringLiteral(", Capacity, Security FROM Classes");
     if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
     sql += QStringLiteral(" ORDER BY ") + orderBy;
     TQuery q(dm.DB, sql);
@@ -19,14 +20,7 @@ QList<EnrollClass> LoadEnrollClasses(TDM& dm, const QString& condition, const QV
     classes.reserve(q.recordCount());
     for (bool ok = q.first(); ok; ok = q.next()) {
         EnrollClass c;
-        c.slot.key = q.text(QStringLiteral("Class"));
-        c.slot.classType = q.text(QStringLiteral("ClassType"));
-        c.slot.term = q.text(QStringLiteral("Term"));
-        c.slot.room = q.text(QStringLiteral("Room"));
-        c.slot.instructor = q.text(QStringLiteral("Instructor"));
-        c.slot.setDays(q.text(QStringLiteral("Days")));
-        c.slot.setTimes(q.timeValue(QStringLiteral("StartTime")), q.timeValue(QStringLiteral("EndTime")));
-        c.slot.setDates(q.dateValue(QStringLiteral("StartDate")), q.dateValue(QStringLiteral("EndDate")));
+        c.slot = ClassSlotFromQuery(q);
         c.capacity = q.intValue(QStringLiteral("Capacity"));
         c.security = q.text(QStringLiteral("Security"));
         classes << c;

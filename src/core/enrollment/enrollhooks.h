@@ -22,8 +22,6 @@ struct EnrollmentHooks {
     std::function<bool(TDM& dm, const QString& entityID, const QString& cls, int entityType)> IsAvailable;
     // The schedule filter's term or date condition (SQL over Classes). Unset: no condition.
     std::function<QString()> TermDateCondition;
-    // The logged-in user's LoginID (a StudentID for an ordinary user). Unset: nobody.
-    std::function<QString()> LoginID;
     // Sends a drop notice silently. Unset: notices are not sent.
     std::function<void(const DropNotice& notice)> SendDropNotice;
 

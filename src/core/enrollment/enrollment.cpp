@@ -6,6 +6,7 @@
 #include "config/config.h"
 #include "datastore/datamodule.h"
 #include "datastore/query.h"
+#include "security/secure.h"
 
 namespace qv {
 namespace {
@@ -35,12 +36,8 @@ bool ListsGroups() {
     return hasConfig() && config().SchedulingType != 0;
 }
 
-bool UserIsAdministrator() {
-    return !hasConfig() || config().IsAdministrator;
-}
-
 bool TentativeEnrollment() {
-    return !UserIsAdministrator() && config().TentativeUserScheduling;
+    return IsOrdinaryUser() && config().TentativeUserScheduling;
 }
 
 int EnrolledCount(TDM& dm, const QString& cls) {

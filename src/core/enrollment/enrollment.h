@@ -17,8 +17,6 @@ class TDM;
 bool GroupScheduling();
 // Any SchedulingType other than 0 lists and grades groups instead of students.
 bool ListsGroups();
-// The user counts as an administrator (always so with security off).
-bool UserIsAdministrator();
 // The tentative rule: a row written by enrollment is tentative when the user is not an
 // administrator and TentativeUserScheduling is set.
 bool TentativeEnrollment();
