@@ -8,6 +8,7 @@
 #include "common/prompter.h"
 #include "common/shell.h"
 #include "config/translate.h"
+#include "enrollment/fClassSelector.h"
 
 #include <QFileInfo>
 #include <QInputDialog>
@@ -32,6 +33,7 @@ const Binding kBindings[] = {
     {&TfrmMain::Secondary1, &TMainCommands::Secondary1Click},
     {&TfrmMain::CommonQuestions1, &TMainCommands::CommonQuestions1Click},
     {&TfrmMain::EmailFeedback1, &TMainCommands::EmailFeedback1Click},
+    {&TfrmMain::AddClasses1, &TMainCommands::AddClasses1Click},
 };
 
 } // namespace
@@ -70,6 +72,10 @@ void TMainCommands::FindNext1Click() {
 
 void TMainCommands::RefreshSchedule1Click() {
     m_form.RefreshSchedule();
+}
+
+void TMainCommands::AddClasses1Click() {
+    if (ShowClassSelector(&m_form)) m_form.RefreshSchedule();
 }
 
 void TMainCommands::Index1Click() {

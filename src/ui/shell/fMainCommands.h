@@ -23,6 +23,8 @@ public:
     void FindStudent1Click();
     void FindNext1Click();
     void RefreshSchedule1Click();
+    // Edit Cl&ass Enrollment; the timetable is rebuilt once the window closes.
+    void AddClasses1Click();
     void Index1Click();
     void Search1Click();
     void Secondary1Click();

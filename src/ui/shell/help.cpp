@@ -66,6 +66,8 @@ QString HelpPageForContext(int context) {
     switch (context) {
     case HelpMainWindow:
         return QStringLiteral("mainwindow.html");
+    case HelpClassSelector:
+        return QStringLiteral("enrollment.html");
     case HelpScheduleFilter:
         return QStringLiteral("filter.html");
     case HelpFindStudent:

@@ -7,6 +7,7 @@ namespace qv {
 // Help contexts of the windows; each opens its own page of the help pages.
 enum HelpContext : int {
     HelpMainWindow = 130,
+    HelpClassSelector = 140,
     HelpScheduleFilter = 160,
     HelpFindStudent = 170,
     HelpManageAvailability = 209,

@@ -1,0 +1,286 @@
+#include "common/progress.h"
+#include "enrollfixture.h"
+#include "enrollment/classlistbox.h"
+#include "enrollment/fClassSelector.h"
+#include "scheduling/schedule.h"
+#include "scheduling/timetablebuilder.h"
+#include "scriptedprompter.h"
+#include "security/secure.h"
+#include "shell/fMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using qvtest::Enrollment;
+
+namespace {
+
+class ClassSelector : public qvtest::EnrollTest {
+protected:
+    void SetUp() override {
+        EnrollTest::SetUp();
+        addType("Math");
+        addType("Art");
+        addClass({.key = "M1", .type = "Math", .days = "Mo,We", .start = "09:00:00", .end = "10:00:00"});
+        addClass({.key = "A1", .type = "Art", .days = "Tu", .start = "10:00:00", .end = "11:00:00"});
+        addClass({.key = "Full", .type = "Art", .days = "Fr", .capacity = 0});
+        for (const char* s : {"S1", "S2", "S3"})
+            addStudent(s);
+    }
+
+    std::unique_ptr<TfrmSelectClass> open(TfrmSelectClass::Mode mode = TfrmSelectClass::Mode::Classes) {
+        auto form = std::make_unique<TfrmSelectClass>(*dm, mode);
+        form->show();
+        return form;
+    }
+    // Clicks a student (with modifiers to add to the selection) and lets the queued load run.
+    static void clickStudent(TfrmSelectClass& f, int row, Qt::KeyboardModifiers mods = {}) {
+        QListWidget* list = f.lbStudents;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, mods,
+                          list->visualItemRect(list->item(row)).center());
+        QApplication::processEvents();
+    }
+    static void select(QListWidget* list, const QStringList& entries) {
+        list->clearSelection();
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setSelected(entries.contains(list->item(i)->text()));
+    }
+    static QStringList entries(TClassListBox* box) { return box->entries(); }
+
+    // The classes the timetable shows when filtered on the student.
+    QStringList timetableFor(const QString& student) {
+        TSchedule filter;
+        filter.StudentFilter = student;
+        filter.Filter = TSchedule::StudentExpression(student);
+        const PlannerModel model =
+            BuildTimetable(dm->DB, filter, TimetableSettings{}, false, QDate(2026, 1, 5));
+        QStringList keys;
+        for (const PlannerItem& item : model.items())
+            if (!item.background && !keys.contains(item.key)) keys << item.key;
+        keys.sort();
+        return keys;
+    }
+
+    qvtest::PrompterScope prompter;
+};
+
+} // namespace
+
+TEST_F(ClassSelector, EnrollsAStudentByMovingClassesAndSaving) {
+    auto f = open();
+    EXPECT_EQ(f->windowTitle(), "Class Selector");
+    EXPECT_EQ(f->lblStudent->text(), "Student:");
+    EXPECT_EQ(f->lblEnrolled->text(), "Enrolled Classes");
+    EXPECT_EQ(f->lblAvailable->text(), "Available Classes");
+    EXPECT_EQ(f->btnOK->text(), "&Save");
+    EXPECT_TRUE(f->chkOverridePreReqs->isEnabled());
+    // Nothing is loaded until a student is clicked.
+    EXPECT_EQ(f->lboxAvail->count(), 0);
+
+    clickStudent(*f, 0);
+    EXPECT_EQ(f->currentStudent(), "S1");
+    EXPECT_TRUE(entries(f->lboxEnroll).isEmpty());
+    EXPECT_EQ(entries(f->lboxAvail), (QStringList{"A1", "M1"})); // "Full" has no place
+
+    select(f->lboxAvail, {"M1"});
+    QTest::mouseClick(f->btnLeft, Qt::LeftButton);
+    EXPECT_EQ(entries(f->lboxEnroll), QStringList{"M1"});
+    EXPECT_EQ(entries(f->lboxAvail), QStringList{"A1"});
+    EXPECT_TRUE(f->changed());
+    QTest::mouseClick(f->btnAllLeft, Qt::LeftButton);
+    EXPECT_EQ(entries(f->lboxEnroll), (QStringList{"M1", "A1"}));
+    EXPECT_TRUE(entries(f->lboxAvail).isEmpty());
+
+    QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    EXPECT_FALSE(f->changed());
+    EXPECT_TRUE(prompter->boxes().isEmpty());
+    EXPECT_EQ(rows("S1"), (QList<Enrollment>{{"A1", false, false}, {"M1", false, false}}));
+    EXPECT_EQ(timetableFor("S1"), (QStringList{"A1", "M1"}));
+    EXPECT_TRUE(timetableFor("S2").isEmpty());
+}
+
+TEST_F(ClassSelector, MovesToTheRight) {
+    enroll("S1", "M1");
+    enroll("S1", "A1");
+    auto f = open();
+    clickStudent(*f, 0);
+    EXPECT_EQ(entries(f->lboxEnroll), (QStringList{"A1", "M1"}));
+    select(f->lboxEnroll, {"M1"});
+    QTest::mouseClick(f->btnRight, Qt::LeftButton);
+    EXPECT_EQ(entries(f->lboxEnroll), QStringList{"A1"});
+    EXPECT_EQ(entries(f->lboxAvail), QStringList{"M1"});
+    QTest::mouseClick(f->btlAllRight, Qt::LeftButton);
+    EXPECT_TRUE(entries(f->lboxEnroll).isEmpty());
+    EXPECT_EQ(entries(f->lboxAvail), (QStringList{"A1", "M1"}));
+    QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(rows("S1").isEmpty());
+}
+
+TEST_F(ClassSelector, DropMovesTheSelectedEntries) {
+    enroll("S1", "A1");
+    auto f = open();
+    clickStudent(*f, 0);
+    select(f->lboxAvail, {"M1"});
+    f->DropEntries(f->lboxAvail, 0); // dropped above A1
+    EXPECT_EQ(entries(f->lboxEnroll), (QStringList{"M1", "A1"}));
+    EXPECT_TRUE(entries(f->lboxAvail).isEmpty());
+    EXPECT_TRUE(f->changed());
+}
+
+// Unsaved moves belong to the student they were made for, not to the one just clicked.
+TEST_F(ClassSelector, ClickingAnotherStudentOffersToSaveThePendingMoves) {
+    enroll("S2", "A1", true);
+    auto f = open();
+    clickStudent(*f, 0);
+    select(f->lboxAvail, {"M1"});
+    QTest::mouseClick(f->btnLeft, Qt::LeftButton);
+
+    prompter->answer(BtnYes, "Save enrollment changes?");
+    clickStudent(*f, 1);
+    ASSERT_EQ(prompter->boxes().size(), 1);
+    EXPECT_EQ(prompter->boxes()[0].caption, "Confirmation");
+    EXPECT_EQ(prompter->boxes()[0].buttons, int(BtnYesNo));
+    EXPECT_EQ(rows("S1"), (QList<Enrollment>{{"M1", false, false}}));
+    EXPECT_EQ(rows("S2"), (QList<Enrollment>{{"A1", true, false}}));
+    EXPECT_EQ(entries(f->lboxEnroll), QStringList{"A1"}); // S2 loaded
+    EXPECT_FALSE(f->changed());
+
+    // No drops the moves.
+    QTest::mouseClick(f->btlAllRight, Qt::LeftButton);
+    prompter->answer(BtnNo, "Save enrollment changes?");
+    clickStudent(*f, 2);
+    EXPECT_EQ(rows("S2"), (QList<Enrollment>{{"A1", true, false}}));
+}
+
+TEST_F(ClassSelector, SaveGivesEverySelectedStudentTheFocusedList) {
+    enroll("S1", "M1");
+    enroll("S3", "A1", true);
+    auto f = open();
+    clickStudent(*f, 0);
+    clickStudent(*f, 2, Qt::ControlModifier); // S3 focused: its list is loaded
+    clickStudent(*f, 1, Qt::ControlModifier);
+    clickStudent(*f, 2, Qt::ControlModifier); // deselected...
+    clickStudent(*f, 2, Qt::ControlModifier); // ...and selected again, focused last
+    EXPECT_EQ(f->selectedStudents(), (QStringList{"S1", "S2", "S3"}));
+    EXPECT_EQ(f->currentStudent(), "S3");
+    EXPECT_EQ(entries(f->lboxEnroll), QStringList{"A1"});
+    select(f->lboxAvail, {"M1"});
+    QTest::mouseClick(f->btnLeft, Qt::LeftButton);
+    QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(prompter->boxes().isEmpty());
+    EXPECT_EQ(rows("S1"), (QList<Enrollment>{{"A1", false, false}, {"M1", false, false}}));
+    EXPECT_EQ(rows("S2"), (QList<Enrollment>{{"A1", false, false}, {"M1", false, false}}));
+    EXPECT_EQ(rows("S3"), (QList<Enrollment>{{"A1", true, false}, {"M1", false, false}}));
+}
+
+TEST_F(ClassSelector, WarningKeepsTheMovesPending) {
+    enroll("S1", "Full");
+    auto f = open();
+    clickStudent(*f, 1);            // S2
+    f->lboxEnroll->addItem("Full"); // as if it were still offered
+    select(f->lboxAvail, {"M1"});
+    QTest::mouseClick(f->btnLeft, Qt::LeftButton);
+    QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    EXPECT_EQ(prompter->texts(), QStringList{"Full is already at maximum capacity."});
+    EXPECT_TRUE(f->changed());
+    EXPECT_TRUE(rows("S2").isEmpty());
+}
+
+TEST_F(ClassSelector, DoubleClickShowsTheClass) {
+    auto f = open();
+    clickStudent(*f, 0);
+    QListWidget* list = f->lboxAvail;
+    const QPoint at = list->visualItemRect(list->item(1)).center(); // M1
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(prompter->boxes().size(), 1);
+    EXPECT_EQ(prompter->boxes()[0].caption, "Information");
+    EXPECT_TRUE(prompter->boxes()[0].text.startsWith("Class: M1 \r\nRoom: \r\nStart time: 09:00"));
+}
+
+TEST_F(ClassSelector, OrdinaryUserSeesOnlyHimself) {
+    cfg->Secure = std::make_shared<TSecure>();
+    cfg->Secure->Enabled = true;
+    cfg->Secure->LoginID = "S2";
+    ordinaryUser(true);
+    auto f = open();
+    ASSERT_EQ(f->lbStudents->count(), 1);
+    EXPECT_EQ(f->lbStudents->item(0)->text(), "S2");
+    EXPECT_FALSE(f->chkOverridePreReqs->isEnabled());
+    clickStudent(*f, 0);
+    QTest::mouseClick(f->btnAllLeft, Qt::LeftButton);
+    QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    EXPECT_EQ(rows("S2"), (QList<Enrollment>{{"A1", false, true}, {"M1", false, true}}));
+
+    cfg->UsersReadOnly = true;
+    EXPECT_FALSE(ShowClassSelector(nullptr));
+    ASSERT_EQ(prompter->boxes().size(), 1);
+    EXPECT_EQ(prompter->boxes()[0].caption, "Warning");
+    EXPECT_EQ(prompter->boxes()[0].text, "Only Administrators may edit class enrollment.");
+}
+
+TEST_F(ClassSelector, GroupsInGroupMode) {
+    addGroup("G2");
+    addGroup("G1");
+    cfg->SchedulingType = 1;
+    cfg->ClassTerm = "Course";
+    auto f = open();
+    EXPECT_EQ(f->lblStudent->text(), "Group:");
+    EXPECT_EQ(f->lblEnrolled->text(), "Assigned Courses");
+    EXPECT_EQ(f->lblAvailable->text(), "Available Courses");
+    ASSERT_EQ(f->lbStudents->count(), 2);
+    EXPECT_EQ(f->lbStudents->item(0)->text(), "G1");
+}
+
+TEST_F(ClassSelector, ClassTypeModeWithoutSchedules) {
+    auto f = open(TfrmSelectClass::Mode::ClassTypes);
+    EXPECT_EQ(f->lblEnrolled->text(), "Desired Class Types");
+    EXPECT_EQ(f->lblAvailable->text(), "Available Class Types");
+    EXPECT_EQ(f->btnOK->text(), "OK");
+    clickStudent(*f, 0);
+    EXPECT_EQ(entries(f->lboxAvail), (QStringList{"Art", "Math"}));
+    select(f->lboxAvail, {"Math"});
+    QTest::mouseClick(f->btnLeft, Qt::LeftButton);
+    EXPECT_EQ(entries(f->lboxAvail), QStringList{"Art"});
+
+    QStringList searched;
+    TfrmSelectClass::classTypeScheduling().PossibleSchedules =
+        [&](TDM&, const QStringList& types, const QString& student, Progress& progress, bool) {
+            searched << student << types;
+            progress.setValue(50);
+            return QStringList{};
+        };
+    QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    TfrmSelectClass::classTypeScheduling() = {};
+    EXPECT_EQ(searched, (QStringList{"S1", "Math"}));
+    EXPECT_EQ(f->ProgressBar1->value(), 0);
+    EXPECT_EQ(prompter->texts(), QStringList{"A schedule with these Classes is not available."});
+    EXPECT_FALSE(f->changed());
+}
+
+TEST_F(ClassSelector, MainWindowCommand) {
+    TfrmMain w;
+    ASSERT_TRUE(w.AddClasses1->isEnabled());
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* f = qobject_cast<TfrmSelectClass*>(QApplication::activeModalWidget())) {
+            opened = f->mode() == TfrmSelectClass::Mode::Classes;
+            f->reject();
+        }
+    });
+    EXPECT_TRUE(w.runCommand(w.AddClasses1));
+    EXPECT_TRUE(opened);
+
+    cfg->IsAdministrator = false;
+    cfg->UsersReadOnly = true;
+    EXPECT_TRUE(w.runCommand(w.btnAddClass));
+    EXPECT_EQ(prompter->texts(), QStringList{"Only Administrators may edit class enrollment."});
+}
