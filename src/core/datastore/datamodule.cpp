@@ -2,6 +2,7 @@
 
 #include "ddl.h"
 #include "engineerror.h"
+#include "linkedrecords.h"
 #include "schema.h"
 
 #include "common/prompter.h"
@@ -59,6 +60,7 @@ TDM::TDM(QObject* parent)
             GenerateClassTimes(interval, QString(), start, end);
         };
     }
+    AttachLinkedRecordRules(*this);
     for (const auto& hook : DataModuleHooks::get().created)
         hook(*this);
 }

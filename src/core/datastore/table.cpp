@@ -467,6 +467,12 @@ void TTable::ensureOrder() {
     m_pos = -1;
 }
 
+QVector<qint64> TTable::orderedRowIds() {
+    requireActive();
+    ensureOrder();
+    return m_order;
+}
+
 bool TTable::loadRow(qint64 rowid) {
     QSqlQuery& q = m_db.prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                      .arg(columnList(), D::quote(m_tableName), D::rowId()));
@@ -800,7 +806,13 @@ void TTable::post() {
             throw EngineError(EngineCode::RequiredField,
                               QStringLiteral("Field '%1' must have a value").arg(f.name));
     }
+    // The row and what the before-write hooks change for it (rows that refer to its key) commit
+    // together or not at all.
+    TransactionGuard tx(m_db);
     checkUnique();
+    const auto beforeWrite = m_beforeWrite;
+    for (const auto& hook : beforeWrite)
+        hook(*this);
 
     qint64 id = m_rowId;
     bool keyMoved = m_state == State::Insert;
@@ -852,6 +864,7 @@ void TTable::post() {
                 QStringLiteral("Key violation: table '%1' already has a row with this key").arg(m_tableName));
         throw;
     }
+    tx.commit();
     m_state = State::Browse;
     if (!loadRow(id)) setNoRow();
     if (keyMoved) dropOrder();
@@ -937,6 +950,7 @@ void TTable::addFieldChange(const QString& field, FieldHook hook) {
 
 void TTable::clearHooks() {
     m_beforePost.clear();
+    m_beforeWrite.clear();
     m_afterPost.clear();
     m_beforeDelete.clear();
     m_fieldHooks.clear();

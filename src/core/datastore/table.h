@@ -19,6 +19,7 @@
 //
 // Hooks let other code attach rules:
 //   t.addBeforePost([](qv::TTable& t) { ... throw to refuse ... });
+//   t.addBeforeWrite(...);     // inside the post's transaction, right before the row is written
 //   t.addBeforeDelete(...);
 //   t.addFieldChange("Class", [](qv::TTable& t, const QString& field, const QVariant& previous) {
 //       // fires when the field's value actually changes in the edit buffer;
@@ -98,6 +99,8 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool hasRow() const { return m_rowId >= 0 || m_state == State::Insert; }
+    // Row identities of the rows in the current order, range and filter (what next() walks).
+    QVector<qint64> orderedRowIds();
     bool isEmpty();
     int recordCount();
     // Exact match on the leading fields of the current index; on failure the cursor stays.
@@ -139,6 +142,10 @@ public:
 
     // --- hooks
     void addBeforePost(RowHook hook) { m_beforePost.push_back(std::move(hook)); }
+    // Runs after the before-post hooks and the row's own checks, inside the transaction that
+    // writes the row: what it writes commits with the row, and rolls back when the row's write
+    // fails or the hook throws.
+    void addBeforeWrite(RowHook hook) { m_beforeWrite.push_back(std::move(hook)); }
     void addAfterPost(RowHook hook) { m_afterPost.push_back(std::move(hook)); }
     void addBeforeDelete(RowHook hook) { m_beforeDelete.push_back(std::move(hook)); }
     void addFieldChange(const QString& field, FieldHook hook);
@@ -199,7 +206,7 @@ private:
     int m_pos = -1;
     int m_controlsDisabled = 0;
 
-    std::vector<RowHook> m_beforePost, m_afterPost, m_beforeDelete;
+    std::vector<RowHook> m_beforePost, m_beforeWrite, m_afterPost, m_beforeDelete;
     std::vector<std::pair<QString, FieldHook>> m_fieldHooks;
 };
 
