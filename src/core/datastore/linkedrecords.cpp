@@ -60,12 +60,8 @@ QList<KeyChangeRule> buildRules() {
 // that the shared components stay where the windows put them.
 bool hasReferringRow(TDM& dm, const KeyChangeRule& r, const QString& key) {
     TTable test(dm.DB, r.testTable);
-    try {
-        test.open();
-    } catch (const EngineError& e) {
-        CaptionBox(QStringLiteral("Error"), e.message(), MsgIcon::Error);
-        return false;
-    }
+    dm.OpenTable(test);
+    if (!test.active()) return false;
     if (!r.testField.isEmpty()) return test.locate(r.testField, key);
     test.setIndexName(r.testIndex);
     return test.findKey({key});
