@@ -2,7 +2,7 @@
 
 #include "common/datetimes.h"
 #include "common/display.h"
-#include "common/strings.h"
+#include "datastore/sqlconditions.h"
 #include "config/config.h"
 #include "config/inifile.h"
 #include "config/translate.h"
@@ -70,7 +70,7 @@ QString TimetableSelectionSql(const TSchedule& schedule, bool showAllClasses) {
                                  "ON(SC.Class=C.Class)")
                 : QStringLiteral("SELECT Class,ClassType,Days,Room,Instructor,Color,StartTime,EndTime,"
                                  "Capacity,Description,Notes FROM Classes C");
-    const QString where = JoinNonEmpty(showAllClasses ? QString() : schedule.Filter, QStringLiteral(" AND "),
+    const QString where = JoinConditions(showAllClasses ? QString() : schedule.Filter,
                                        schedule.TermDateCondition());
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
     return sql;

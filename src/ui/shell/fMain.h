@@ -14,6 +14,7 @@ class QTimer;
 class QToolBar;
 class TMainCommands;
 class TPlacementCommands;
+class TScheduleView;
 class TPlannerWidget;
 
 // The program's shell: the main menu, the toolbar, the weekly timetable in the client area and the
@@ -58,6 +59,8 @@ public:
     void UpdateTimes();
     void RefreshSchedule();
     void ClearScheduleGrid();
+    // The timetable and hidden grid behind these operations (fMainSchedule.cpp).
+    TScheduleView& scheduleView();
 
     // ---- Status bar -----------------------------------------------------------------------------
     // Panel 0: filter description; panel 1: "Term: ..." or "Date: ..."; panel 2: logged-in user.

@@ -4,12 +4,14 @@
 #include "help.h"
 #include "scheduling/fFind.h"
 #include "scheduling/fSchedFilter.h"
+#include "scheduling/scheduleview.h"
 
 #include "common/prompter.h"
 #include "common/shell.h"
 #include "config/translate.h"
 #include "enrollment/fClassSelector.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 
@@ -23,6 +25,7 @@ struct Binding {
 
 const Binding kBindings[] = {
     {&TfrmMain::Exit1, &TMainCommands::Exit1Click},
+    {&TfrmMain::ExportScheduletoCSV1, &TMainCommands::ExportScheduletoCSV1Click},
     {&TfrmMain::ShowAllClasses1, &TMainCommands::ShowAllClasses1Click},
     {&TfrmMain::Filters1, &TMainCommands::Filters1Click},
     {&TfrmMain::FindStudent1, &TMainCommands::FindStudent1Click},
@@ -52,6 +55,12 @@ void TMainCommands::Exit1Click() {
 }
 
 // The check mark has already been toggled by the menu; the timetable follows it.
+void TMainCommands::ExportScheduletoCSV1Click() {
+    QFileDialog* dialog = m_form.SaveDialog1();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
+    m_form.scheduleView().ExportScheduleToCsv(dialog->selectedFiles().constFirst());
+}
+
 void TMainCommands::ShowAllClasses1Click() {
     m_form.RefreshSchedule();
 }

@@ -18,6 +18,7 @@ public:
     void plugAll();
 
     void Exit1Click();
+    void ExportScheduletoCSV1Click();
     void ShowAllClasses1Click();
     void Filters1Click();
     void FindStudent1Click();

@@ -1,11 +1,37 @@
-// The timetable operations other windows call on the main window. They rebuild the timetable and
-// its hidden grid from the filter and the class times once the timetable view is in place.
+// The timetable operations other windows call on the main window. The timetable view behind them
+// (TScheduleView) is made on first use as a child of the window.
 #include "fMain.h"
 
-void TfrmMain::RefreshGrid() {}
+#include "scheduling/plannerwidget.h"
+#include "scheduling/scheduleview.h"
 
-void TfrmMain::UpdateTimes() {}
+#include <QAction>
+#include <QTableWidget>
 
-void TfrmMain::RefreshSchedule() {}
+TScheduleView& TfrmMain::scheduleView() {
+    if (auto* view = findChild<TScheduleView*>(QString(), Qt::FindDirectChildrenOnly)) return *view;
+    auto* view = new TScheduleView(Planner1, this);
+    view->setStatusPanel = [this](int panel, const QString& text) { setStatusPanel(panel, text); };
+    view->setDeleteClassAllowed = [this](bool allowed) { setCommandAllowed(Deleteclass1, allowed); };
+    view->showAllClasses = [this] { return ShowAllClasses1 && ShowAllClasses1->isChecked(); };
+    view->gridMirror = StringAlignGrid1;
+    return *view;
+}
 
-void TfrmMain::ClearScheduleGrid() {}
+// RefreshControls calls this first: the hidden grid takes its rows and columns with it.
+void TfrmMain::RefreshGrid() {
+    scheduleView().LoadGrid();
+    scheduleView().RefreshGrid();
+}
+
+void TfrmMain::UpdateTimes() {
+    scheduleView().UpdateTimes();
+}
+
+void TfrmMain::RefreshSchedule() {
+    scheduleView().RefreshSchedule();
+}
+
+void TfrmMain::ClearScheduleGrid() {
+    scheduleView().ClearScheduleGrid();
+}

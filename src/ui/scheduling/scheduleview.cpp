@@ -1,0 +1,165 @@
+#include "scheduleview.h"
+
+#include "plannerwidget.h"
+
+#include "common/clock.h"
+#include "common/display.h"
+#include "common/prompter.h"
+#include "config/config.h"
+#include "config/translate.h"
+#include "datastore/datamodule.h"
+#include "datastore/engineerror.h"
+#include "scheduling/csvexport.h"
+#include "scheduling/schedule.h"
+#include "scheduling/timerows.h"
+#include "scheduling/timetablebuilder.h"
+
+#include <QApplication>
+#include <QTableWidget>
+
+namespace {
+
+// The hourglass for the scope, restored also when an error leaves it.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+qv::TimetableSettings settings() {
+    return qv::hasConfig() ? qv::TimetableSettings::fromConfig(qv::config()) : qv::TimetableSettings();
+}
+
+} // namespace
+
+TScheduleView::TScheduleView(TPlannerWidget* planner, QObject* parent)
+    : QObject(parent), m_planner(planner) {}
+
+qv::TDM* TScheduleView::database() const {
+    qv::TDM* dm = qv::TDM::instance();
+    return dm && dm->DB.connected() ? dm : nullptr;
+}
+
+qv::TSchedule& TScheduleView::filter() const {
+    if (qv::hasSchedule()) return qv::schedule();
+    // Before the filter is loaded the timetable shows everything.
+    static qv::TSchedule none;
+    return none;
+}
+
+void TScheduleView::LoadGrid() {
+    qv::TDM* dm = database();
+    if (!dm) return;
+    const qv::TimetableSettings s = settings();
+    try {
+        qv::LoadTimeRows(m_grid, qv::ReadTimeRows(dm->DB), s.timeFormat);
+    } catch (const qv::EngineError& e) {
+        qv::MsgBox(e.message(), qv::MsgIcon::Error);
+    }
+    qv::SetDayColumns(m_grid, qv::DayCodes(s.daysOfWeek));
+    mirrorGrid();
+}
+
+void TScheduleView::RefreshGrid() {
+    if (!m_planner || !database()) return;
+    const QList<qv::PlannerDay> days = qv::TimetableDays(settings().daysOfWeek, qv::Clock::today());
+    if (days.isEmpty()) return;
+    m_planner->setDays(days);
+}
+
+void TScheduleView::UpdateTimes() {
+    qv::TDM* dm = database();
+    if (!m_planner || !dm) return;
+    m_planner->setTimeFormat(qv::QtTimeFormat(settings().timeFormat));
+    QList<qv::TimeRow> rows;
+    try {
+        rows = qv::ReadTimeRows(dm->DB);
+    } catch (const qv::EngineError& e) {
+        qv::MsgBox(e.message(), qv::MsgIcon::Error);
+    }
+    m_planner->setRowTimes(qv::TimetableRowTimes(rows));
+    if (rows.isEmpty())
+        qv::MsgBox(qv::TranslateText(QStringLiteral("No class times have been setup.")),
+                   qv::MsgIcon::Warning);
+}
+
+void TScheduleView::RefreshSchedule() {
+    qv::TDM* dm = database();
+    if (!m_planner || !dm) return;
+    const qv::TimetableSettings s = settings();
+    const bool all = showAllClasses && showAllClasses();
+    qv::PlannerModel model = m_planner->model();
+    model.clearItems();
+    QString failure;
+    {
+        BusyCursor busy;
+        try {
+            qv::AddBreakBlocks(model, qv::ReadBreakTimes(dm->DB));
+            qv::AddClassBlocks(model, dm->DB, filter(), s, all);
+        } catch (const qv::EngineError& e) {
+            failure = e.message();
+        }
+    }
+    m_planner->setModel(std::move(model));
+    updateStatus();
+    if (setDeleteClassAllowed) setDeleteClassAllowed(qv::DeleteClassAllowed(filter(), s.isAdministrator));
+    if (!failure.isEmpty()) qv::MsgBox(failure, qv::MsgIcon::Error);
+}
+
+void TScheduleView::ClearScheduleGrid() {
+    qv::ClearScheduleGrid(m_grid);
+    mirrorGrid();
+}
+
+qv::GridFillResult TScheduleView::FillScheduleGrid() {
+    qv::GridFillResult result;
+    qv::TDM* dm = database();
+    if (!dm) return result;
+    if (m_grid.columnCount() == 0) LoadGrid();
+    result = qv::FillScheduleGrid(m_grid, dm->DB, filter(), settings().cellTemplate);
+    updateStatus();
+    mirrorGrid();
+    return result;
+}
+
+bool TScheduleView::ExportScheduleToCsv(const QString& fileName) {
+    QString error;
+    {
+        BusyCursor busy;
+        try {
+            FillScheduleGrid();
+            qv::WriteScheduleGridCsv(m_grid, fileName, &error);
+        } catch (const qv::EngineError& e) {
+            error = e.message();
+        }
+    }
+    if (!error.isEmpty()) qv::MsgBox(error, qv::MsgIcon::Error);
+    return error.isEmpty();
+}
+
+void TScheduleView::updateStatus() {
+    if (!setStatusPanel) return;
+    const qv::TimetableStatus status = qv::TimetableStatusTexts(filter());
+    setStatusPanel(0, status.filter);
+    setStatusPanel(1, status.termOrDate);
+    setStatusPanel(2, loginId ? loginId() : QString());
+}
+
+void TScheduleView::mirrorGrid() {
+    if (!gridMirror) return;
+    QTableWidget* t = gridMirror;
+    t->setRowCount(m_grid.rowCount());
+    t->setColumnCount(m_grid.columnCount());
+    for (int r = 0; r < m_grid.rowCount(); ++r)
+        for (int c = 0; c < m_grid.columnCount(); ++c) {
+            QTableWidgetItem* item = t->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                t->setItem(r, c, item);
+            }
+            item->setText(m_grid.cell(r, c));
+            item->setBackground(qv::ColorFromBgr(m_grid.effectiveColor(r, c)));
+        }
+}
