@@ -2,17 +2,13 @@
 
 #include "datastore/database.h"
 #include "datastore/datafolder.h"
+#include "qtprinters.h"
 #include "tempfolder.h"
 
 #include <QTime>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace qvtest {
 

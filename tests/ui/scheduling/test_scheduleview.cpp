@@ -1,0 +1,181 @@
+#include "../../scheduling/schoolfixture.h"
+#include "configscope.h"
+#include "scriptedprompter.h"
+
+#include "common/clock.h"
+#include "datastore/datamodule.h"
+#include "scheduling/plannerwidget.h"
+#include "scheduling/schedule.h"
+#include "scheduling/scheduleview.h"
+#include "shell/fMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QTableWidget>
+
+namespace {
+
+// A main window on a data folder with two class times, a break and three classes.
+class ScheduleView : public qvtest::SchoolTest {
+protected:
+    void SetUp() override {
+        SchoolTest::SetUp();
+        qv::Clock::set(QDateTime(QDate(2024, 3, 4), QTime(9, 0))); // a Monday
+        config.reset(new qvtest::ConfigScope(configPaths(), true));
+        (*config)->DaysOfWeek = "Mo,Tu,We";
+        (*config)->Schedule = std::make_shared<qv::TSchedule>();
+        dm = std::make_unique<qv::TDM>();
+        dm->connectTo(folder.path());
+        addTime("08:00", "09:00");
+        addTime("09:00", "10:00");
+        addTime("10:00", "10:30", {}, true, "Recess");
+        addClass("MATH", "Mo,We", "08:00", "09:00", "B12", 255, {}, "Algebra I");
+        addClass("ART", "Tu", "09:00", "10:00", "A1");
+        addClass("GYM", "We", "09:00", "10:00", "G1");
+        addStudent("S1");
+        enroll("S1", "ART");
+        view = new TScheduleView(&planner, &planner);
+        view->setStatusPanel = [this](int panel, const QString& text) { panels[panel] = text; };
+        view->setDeleteClassAllowed = [this](bool allowed) { deleteAllowed = allowed; };
+        view->showAllClasses = [this] { return showAll; };
+    }
+    void TearDown() override {
+        delete view;
+        dm.reset();
+        config.reset();
+        qv::Clock::reset();
+        SchoolTest::TearDown();
+    }
+    qv::ConfigPaths configPaths() {
+        qv::ConfigPaths p = qvtest::configPathsUnder(root.path());
+        p.DataPath = folder.path();
+        return p;
+    }
+    qv::TSchedule& filter() { return *(*config)->Schedule; }
+
+    void refreshAll() {
+        view->LoadGrid();
+        view->RefreshGrid();
+        view->UpdateTimes();
+        view->RefreshSchedule();
+    }
+    QStringList classBlocks() {
+        QStringList keys;
+        for (const qv::PlannerItem& it : planner.model().items())
+            if (!it.background) keys << it.key + "@" + planner.model().days()[it.day].caption;
+        keys.sort();
+        return keys;
+    }
+
+    qvtest::TempFolder root;
+    qvtest::PrompterScope prompter;
+    std::unique_ptr<qvtest::ConfigScope> config;
+    std::unique_ptr<qv::TDM> dm;
+    TPlannerWidget planner;
+    TScheduleView* view = nullptr;
+    QString panels[3];
+    bool deleteAllowed = false;
+    bool showAll = false;
+};
+
+} // namespace
+
+TEST_F(ScheduleView, FillsThePlannerAndTheStatusBar) {
+    filter().TermFilter = "FALL";
+    filter().Filter.clear();
+    db->exec("UPDATE Classes SET Term = 'Fall'");
+    refreshAll();
+    EXPECT_TRUE(prompter->boxes().isEmpty()) << prompter->texts().join("|").toStdString();
+    const qv::PlannerModel& m = planner.model();
+    ASSERT_EQ(m.dayCount(), 3);
+    EXPECT_TRUE(m.days()[0].today);
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(classBlocks(), QStringList({"ART@Tu", "GYM@We", "MATH@Mo", "MATH@We"}));
+    EXPECT_EQ(panels[1], "Term: FALL");
+    EXPECT_TRUE(deleteAllowed);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A student's filter shows the student's classes; a non-administrator may still delete then.
+    filter().Filter = qv::TSchedule::StudentExpression("S1");
+    filter().StudentFilter = "S1";
+    (*config)->IsAdministrator = false;
+    view->RefreshSchedule();
+    EXPECT_EQ(classBlocks(), QStringList({"ART@Tu"}));
+    EXPECT_EQ(panels[0], "Student: S1 ");
+    EXPECT_TRUE(deleteAllowed);
+    filter().StudentFilter.clear();
+    view->RefreshSchedule();
+    EXPECT_FALSE(deleteAllowed);
+
+    // Show all classes: every class, the filter's white.
+    showAll = true;
+    filter().StudentFilter = "S1";
+    view->RefreshSchedule();
+    EXPECT_EQ(classBlocks().size(), 4);
+}
+
+TEST_F(ScheduleView, WarnsWithoutClassTimes) {
+    db->exec("DELETE FROM ClassTimes");
+    refreshAll();
+    EXPECT_TRUE(prompter->saw("No class times have been setup."));
+    EXPECT_EQ(planner.model().rowCount(), 0);
+}
+
+TEST_F(ScheduleView, ARejectedFilterIsReportedAndLeavesNoClassBlocks) {
+    filter().Filter = "NoSuchColumn = 1";
+    filter().SQLFilter = filter().Filter;
+    refreshAll();
+    ASSERT_EQ(prompter->boxes().size(), 1);
+    EXPECT_EQ(prompter->boxes()[0].icon, qv::MsgIcon::Error);
+    EXPECT_TRUE(classBlocks().isEmpty());
+    EXPECT_GT(planner.model().itemCount(), 0); // the breaks stay
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(panels[0], "SQL: NoSuchColumn = 1 ");
+
+    // The grid drops the filter and forgets the SQL condition.
+    const qv::GridFillResult r = view->FillScheduleGrid();
+    EXPECT_TRUE(r.filterRejected);
+    EXPECT_TRUE(filter().SQLFilter.isEmpty());
+    EXPECT_EQ(view->grid().cell(1, 2), "Algebra I Rm: B12");
+}
+
+TEST_F(ScheduleView, ExportsTheGridAsCsv) {
+    refreshAll();
+    const QString file = root.file("week.csv");
+    ASSERT_TRUE(view->ExportScheduleToCsv(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(csv.startsWith("\"\",\"\",\"Mo\",\"Tu\",\"We\"\r\n")) << csv.toStdString();
+    EXPECT_TRUE(csv.contains("\"Algebra I Rm: B12\",\"\",\"Algebra I Rm: B12\"\r\n")) << csv.toStdString();
+    EXPECT_TRUE(csv.endsWith("\"Recess\",\"\",\"\"\r\n")) << csv.toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    EXPECT_FALSE(view->ExportScheduleToCsv(root.file("no/such/folder/week.csv")));
+    ASSERT_EQ(prompter->boxes().size(), 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ScheduleView, MainWindowTimetable) {
+    TfrmMain w;
+    w.RefreshControls();
+    EXPECT_EQ(w.Planner1->model().dayCount(), 3);
+    int classes = 0;
+    for (const qv::PlannerItem& it : w.Planner1->model().items())
+        classes += it.background ? 0 : 1;
+    EXPECT_EQ(classes, 4);
+    EXPECT_EQ(w.StringAlignGrid1->rowCount(), 4);
+    EXPECT_EQ(w.StringAlignGrid1->columnCount(), 5);
+    EXPECT_EQ(w.StringAlignGrid1->item(0, 2)->text(), "Mo");
+    EXPECT_EQ(w.statusPanel(1), "Term: ");
+
+    // "Show All Classes" follows its check mark.
+    filter().Filter = qv::TSchedule::RoomExpression("A1");
+    filter().RoomFilter = "A1";
+    w.RefreshSchedule();
+    EXPECT_EQ(w.Planner1->model().itemCount(), 3 + 1); // three breaks, ART
+    w.ShowAllClasses1->setChecked(true);
+    w.RefreshSchedule();
+    EXPECT_EQ(w.Planner1->model().itemCount(), 3 + 4);
+}
