@@ -42,6 +42,19 @@ QDate parseStorageDate(const QString& s) {
 }
 
 QTime parseStorageTime(const QString& s) {
+    // The stored forms themselves, read without the format parser: a timetable reads thousands.
+    const auto digit = [&s](qsizetype i) { return s[i].unicode() - u'0'; };
+    const auto digits = [&s](qsizetype from, qsizetype n) {
+        for (qsizetype i = from; i < from + n; ++i)
+            if (s[i] < u'0' || s[i] > u'9') return false;
+        return true;
+    };
+    if ((s.size() == 8 || (s.size() == 12 && s[8] == u'.' && digits(9, 3))) && s[2] == u':' && s[5] == u':' &&
+        digits(0, 2) && digits(3, 2) && digits(6, 2)) {
+        const int ms = s.size() == 12 ? digit(9) * 100 + digit(10) * 10 + digit(11) : 0;
+        const QTime r(digit(0) * 10 + digit(1), digit(3) * 10 + digit(4), digit(6) * 10 + digit(7), ms);
+        if (r.isValid()) return r;
+    }
     const QString t = s.trimmed();
     for (const char* f : {"hh:mm:ss", "hh:mm:ss.zzz", "h:mm:ss", "hh:mm", "h:mm", "h:mm:ss.zzz"}) {
         const QTime r = QTime::fromString(t, QString::fromLatin1(f));

@@ -2,12 +2,12 @@
 
 #include "common/datetimes.h"
 #include "common/display.h"
-#include "datastore/sqlconditions.h"
 #include "config/config.h"
 #include "config/inifile.h"
 #include "config/translate.h"
 #include "datastore/database.h"
 #include "datastore/query.h"
+#include "datastore/sqlconditions.h"
 #include "datastore/storage.h"
 #include "scheduling/celltemplate.h"
 #include "scheduling/schedule.h"
@@ -70,8 +70,8 @@ QString TimetableSelectionSql(const TSchedule& schedule, bool showAllClasses) {
                                  "ON(SC.Class=C.Class)")
                 : QStringLiteral("SELECT Class,ClassType,Days,Room,Instructor,Color,StartTime,EndTime,"
                                  "Capacity,Description,Notes FROM Classes C");
-    const QString where = JoinConditions(showAllClasses ? QString() : schedule.Filter,
-                                       schedule.TermDateCondition());
+    const QString where =
+        JoinConditions(showAllClasses ? QString() : schedule.Filter, schedule.TermDateCondition());
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
     return sql;
 }
@@ -165,8 +165,8 @@ int AddClassBlocks(PlannerModel& model, TDatabase& db, const TSchedule& schedule
         Description,
         Notes
     };
+    // Nothing below throws: the blocks go straight into the model.
     const QList<PlannerDay>& days = model.days();
-    std::vector<PlannerItem> items;
     for (const QVariantList& row : q.rows()) {
         CellTemplateClass v;
         v.cls = row[Class].toString();
@@ -210,11 +210,9 @@ int AddClassBlocks(PlannerModel& model, TDatabase& db, const TSchedule& schedule
         for (int d = 0; d < days.size(); ++d)
             if (MeetsOnDay(classDays, days[d].caption)) {
                 it.day = d;
-                items.push_back(it);
+                model.addItem(it);
             }
     }
-    for (PlannerItem& it : items)
-        model.addItem(it);
     return q.recordCount();
 }
 
