@@ -12,7 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace {
 
@@ -178,4 +180,19 @@ TEST_F(ScheduleView, MainWindowTimetable) {
     w.ShowAllClasses1->setChecked(true);
     w.RefreshSchedule();
     EXPECT_EQ(w.Planner1->model().itemCount(), 3 + 4);
+
+    // "&Export Schedule to CSV": the file chosen in the save dialog gets the grid of the filter.
+    const QString file = root.file("room.csv");
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_TRUE(w.runCommand(w.ExportScheduletoCSV1));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(csv.contains("\"ART Rm: A1\"")) << csv.toStdString();
+    EXPECT_FALSE(csv.contains("Algebra")) << csv.toStdString();
 }

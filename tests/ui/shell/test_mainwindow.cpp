@@ -152,9 +152,9 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
         EXPECT_FALSE(w.runCommand(a)) << name;
     }
     for (const char* name :
-         {"Exit1", "Index1", "CommonQuestions1", "EmailFeedback1", "ShowAllClasses1", "RefreshSchedule1",
-          "tbtRefresh", "tbnHelp", "Filters1", "btnFilter", "FindStudent1", "btnFind", "FindNext1",
-          "btnFindNext", "AddClasses1", "btnAddClass"})
+         {"Exit1", "ExportScheduletoCSV1", "Index1", "CommonQuestions1", "EmailFeedback1", "ShowAllClasses1",
+          "RefreshSchedule1", "tbtRefresh", "tbnHelp", "Filters1", "btnFilter", "FindStudent1", "btnFind",
+          "FindNext1", "btnFindNext", "AddClasses1", "btnAddClass"})
         EXPECT_TRUE(w.command(name)->isEnabled()) << name;
 
     // A window that lands plugs its handler: the menu command and its toolbar button come alive.
