@@ -90,7 +90,8 @@ TEST(Startup, EmptyFolderAnsweredWithDefaultReachesTheMainWindow) {
     EXPECT_EQ(user.dialogs, 1);
     EXPECT_TRUE(user.mainWindowShown);
     EXPECT_TRUE(qv::HasDataFiles(paths.DataPath));
-    EXPECT_EQ(prompts->texts(), QStringList({"Database created."}));
+    // A blank data folder has no class times yet, which the timetable says when it is first built.
+    EXPECT_EQ(prompts->texts(), QStringList({"Database created.", "No class times have been setup."}));
     // The backup folder setting is written with the data folder's settings.
     EXPECT_TRUE(fileText(paths.DataPath + "Quorvin.Ini").contains("DataBackupPath=")) << "data INI";
     EXPECT_EQ(TfrmMain::instance(), nullptr);
