@@ -13,6 +13,7 @@
 #include "scheduling/schedule.h"
 #include "scheduling/timerows.h"
 #include "scheduling/timetablebuilder.h"
+#include "security/secure.h"
 
 #include <QApplication>
 #include <QTableWidget>
@@ -144,7 +145,7 @@ void TScheduleView::updateStatus() {
     const qv::TimetableStatus status = qv::TimetableStatusTexts(filter());
     setStatusPanel(0, status.filter);
     setStatusPanel(1, status.termOrDate);
-    setStatusPanel(2, loginId ? loginId() : QString());
+    setStatusPanel(2, loginId ? loginId() : qv::CurrentLoginID());
 }
 
 void TScheduleView::mirrorGrid() {

@@ -29,6 +29,7 @@ public:
     std::function<void(int panel, const QString& text)> setStatusPanel;
     std::function<void(bool allowed)> setDeleteClassAllowed;
     std::function<bool()> showAllClasses;
+    // The logged-in user for the third panel; unset: the security state's LoginID.
     std::function<QString()> loginId;
     // A mirror of the grid (the main window's hidden StringAlignGrid1); may be null.
     QPointer<QTableWidget> gridMirror;

@@ -7,6 +7,7 @@
 #include "scheduling/plannerwidget.h"
 #include "scheduling/schedule.h"
 #include "scheduling/scheduleview.h"
+#include "security/secure.h"
 #include "shell/fMain.h"
 
 #include <QAction>
@@ -95,6 +96,7 @@ TEST_F(ScheduleView, FillsThePlannerAndTheStatusBar) {
     EXPECT_EQ(m.rowCount(), 3);
     EXPECT_EQ(classBlocks(), QStringList({"ART@Tu", "GYM@We", "MATH@Mo", "MATH@We"}));
     EXPECT_EQ(panels[1], "Term: FALL");
+    EXPECT_EQ(panels[2], "");
     EXPECT_TRUE(deleteAllowed);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -102,7 +104,11 @@ TEST_F(ScheduleView, FillsThePlannerAndTheStatusBar) {
     filter().Filter = qv::TSchedule::StudentExpression("S1");
     filter().StudentFilter = "S1";
     (*config)->IsAdministrator = false;
+    (*config)->Secure = std::make_shared<qv::TSecure>();
+    (*config)->Secure->Enabled = true;
+    (*config)->Secure->LoginID = "S1";
     view->RefreshSchedule();
+    EXPECT_EQ(panels[2], "S1");
     EXPECT_EQ(classBlocks(), QStringList({"ART@Tu"}));
     EXPECT_EQ(panels[0], "Student: S1 ");
     EXPECT_TRUE(deleteAllowed);
