@@ -1,0 +1,97 @@
+#pragma once
+
+// TfrmTables, "Data Manager": the administrator's editor for every table. The Detail page lists
+// the tables and shows the chosen one in an editable grid; each form page edits one table with
+// labelled controls. The navigator works on the table of the page shown. All record rules are
+// the data module's; the window adds only the editing.
+//
+//   ShowDataManager(this);                              // the Tools command
+//   ShowDataManager(this, "Classes", "MATH101");        // "Edit class": the Classes page, on it
+
+#include <QDialog>
+#include <QList>
+#include <QSet>
+
+class QAction;
+class QMenuBar;
+class QScrollArea;
+class QTabWidget;
+class TDataSource;
+class TDBGrid;
+class TDBNavigator;
+class TFormPage;
+class TRadioGroup;
+namespace qv {
+class TDM;
+class TTable;
+} // namespace qv
+
+class TfrmTables : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmTables(qv::TDM& dm, QWidget* parent = nullptr);
+    ~TfrmTables() override;
+
+    static constexpr int HelpContext = 35;
+
+    QMenuBar* MainMenu1 = nullptr;
+    TDBNavigator* DBNavigator1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* tabDetail = nullptr;
+    TRadioGroup* RadioGroup1 = nullptr;
+    TDBGrid* DBGrid1 = nullptr;
+
+    // &File
+    QAction *Exporttocsv1 = nullptr, *ImportCSVFile1 = nullptr, *NewSQLFile1 = nullptr,
+            *EditSQLFile1 = nullptr, *OpenSQLFile1 = nullptr, *ExecuteSQLFile1 = nullptr,
+            *ReindexTable1 = nullptr, *Close1 = nullptr;
+    // &Search
+    QAction *Find1 = nullptr, *Replace1 = nullptr;
+    // &Records
+    QAction *Copy1 = nullptr, *Paste1 = nullptr, *Cut1 = nullptr, *InsertRecord1 = nullptr,
+            *DeleteSelectedRecords1 = nullptr, *DeleteAllRecords1 = nullptr, *BackupData1 = nullptr,
+            *RestoreData1 = nullptr, *ExploreBackupFolder1 = nullptr, *EmailDataBackup1 = nullptr;
+    // &Help
+    QAction *DataViews1 = nullptr, *DBEngineManual1 = nullptr;
+
+    // The form page of a table (null when it has none) and the page index of a table's page.
+    TFormPage* formPage(const QString& table) const;
+    int pageIndexOf(const QString& table) const;
+    // The data source the navigator works on now.
+    TDataSource* currentSource() const;
+    TDataSource* detailSource() const { return m_detail; }
+    // The table of the list entry chosen on the Detail page (null for the SQL file entry).
+    qv::TTable* detailTable() const;
+
+    // Shows the page of a table (or its Detail entry when it has no page) with the table opened
+    // on its primary index and, when the key is found, on that row.
+    bool positionOn(const QString& table, const QString& key);
+
+    // Tool commands that the window offers as soon as their tools are there.
+    void setToolAvailable(QAction* action, bool available);
+
+protected:
+    void done(int result) override;
+
+private:
+    void buildMenus();
+    void applyTermCaptions();
+    void PageControl1Change();
+    void RadioGroup1Click();
+    void DBGrid1TitleClick(const QString& field);
+    void InsertRecord1Click();
+    void updateMenus();
+    void FormClose();
+    qv::TTable* entryTable(int entry) const;
+
+    qv::TDM& m_dm;
+    TDataSource* m_detail;
+    QList<TFormPage*> m_pages;
+    QSet<QAction*> m_toolsAvailable;
+    qv::TTable* m_gridTable = nullptr;
+    bool m_closed = false;
+};
+
+// Opens the data manager modally on the program's data module; with a table, on that table's
+// page (or Detail entry) and, with a key, on that row.
+void ShowDataManager(QWidget* parent, const QString& table = {}, const QString& key = {});
