@@ -13,8 +13,10 @@
 #include "datamanager/tablegridmodel.h"
 #include "datastore/datafolder.h"
 #include "datastore/datamodule.h"
+#include "scheduling/classclash.h"
 #include "scheduling/fDaySelect.h"
 #include "scriptedprompter.h"
+#include "shell/help.h"
 
 #include <QAction>
 #include <QApplication>
@@ -289,6 +291,50 @@ TEST_F(DataManager, ARenameThatWouldViolateAStudentClassesKeyChangesNoRow) {
     w.DBNavigator1->btnClick(TDBNavigator::nbCancel);
     EXPECT_EQ(edit(w, "Classes", "Class")->text(), "C1");
     EXPECT_EQ(count("SELECT COUNT(*) FROM StudentClasses WHERE Class = 'C1'"), 1);
+}
+
+TEST_F(DataManager, SavingAClassGivesTheRoomWarningAndStillSaves) {
+    AttachClassRules(dm);
+    addClass("C1", "R1");
+    addClass("C2", "R2");
+    qvtest::PrompterScope p;
+    TfrmTables w(dm);
+    w.positionOn("Classes", "C2");
+    type(edit(w, "Classes", "Description"), "Moved");
+    w.DBNavigator1->btnClick(TDBNavigator::nbPost); // no clash yet: no box
+    EXPECT_TRUE(p->boxes().isEmpty());
+    auto* room = qobject_cast<TDBLookupComboBox*>(w.formPage("Classes")->control("Room"));
+    dm.DB.exec("INSERT INTO Rooms (RoomID, Description) VALUES ('R1', 'Lab one')");
+    room->refreshItems();
+    room->setCurrentIndex(room->findText("Lab one"));
+    emit room->activated(room->currentIndex());
+    EXPECT_EQ(dm.tblClasses.state(), TTable::State::Edit);
+    w.DBNavigator1->btnClick(TDBNavigator::nbPost);
+    ASSERT_EQ(p->boxes().size(), 1);
+    EXPECT_EQ(p->boxes()[0].caption, "Warning");
+    EXPECT_TRUE(p->boxes()[0].text.startsWith("The following classes conflict with class C2"))
+        << p->boxes()[0].text.toStdString();
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM Classes WHERE Class = 'C2' AND Room = 'R1' AND Description = 'Moved'"),
+        1);
+}
+
+TEST_F(DataManager, GridLeavesAnUnchangedNewRowAndHelpHasItsPage) {
+    addClass("C1");
+    addClass("C2");
+    TfrmTables w(dm);
+    w.show();
+    w.RadioGroup1->setItemIndex(4);
+    TDBGrid* grid = w.DBGrid1;
+    w.InsertRecord1->trigger();
+    EXPECT_EQ(dm.tblClasses.state(), TTable::State::Insert);
+    EXPECT_EQ(grid->gridModel()->rowCount(), 3);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    grid->setCurrentIndex(grid->model()->index(0, 0)); // leaving it without a change cancels it
+    EXPECT_EQ(dm.tblClasses.state(), TTable::State::Browse);
+    EXPECT_EQ(grid->gridModel()->rowCount(), 2);
+    EXPECT_EQ(dm.tblClasses.text("Class"), "C1");
+    EXPECT_EQ(HelpPageForContext(HelpDataViews), "dataviews.html");
 }
 
 TEST_F(DataManager, EditClassPositionsTheClassesPage) {
