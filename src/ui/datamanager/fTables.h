@@ -32,8 +32,6 @@ public:
     explicit TfrmTables(qv::TDM& dm, QWidget* parent = nullptr);
     ~TfrmTables() override;
 
-    static constexpr int HelpContext = 35;
-
     QMenuBar* MainMenu1 = nullptr;
     TDBNavigator* DBNavigator1 = nullptr;
     QTabWidget* PageControl1 = nullptr;

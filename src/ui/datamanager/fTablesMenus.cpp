@@ -56,7 +56,7 @@ void TfrmTables::buildMenus() {
 
     QMenu* help = MainMenu1->addMenu(QStringLiteral("&Help"));
     DataViews1 = item(help, "DataViews1", "&Data Views");
-    connect(DataViews1, &QAction::triggered, this, [] { qv::ShowHelpContext(HelpContext); });
+    connect(DataViews1, &QAction::triggered, this, [] { qv::ShowHelpContext(qv::HelpDataViews); });
     DBEngineManual1 = item(help, "DBEngineManual1", "DB &Engine Manual");
     // The engine here is SQLite; its manual is its documentation site.
     connect(DBEngineManual1, &QAction::triggered, this,

@@ -9,6 +9,7 @@
 #include "common/prompter.h"
 #include "common/shell.h"
 #include "config/translate.h"
+#include "datamanager/fTables.h"
 #include "enrollment/fClassSelector.h"
 
 #include <QFileDialog>
@@ -37,6 +38,7 @@ const Binding kBindings[] = {
     {&TfrmMain::CommonQuestions1, &TMainCommands::CommonQuestions1Click},
     {&TfrmMain::EmailFeedback1, &TMainCommands::EmailFeedback1Click},
     {&TfrmMain::AddClasses1, &TMainCommands::AddClasses1Click},
+    {&TfrmMain::DataManager1, &TMainCommands::DataManager1Click},
 };
 
 } // namespace
@@ -80,6 +82,12 @@ void TMainCommands::FindNext1Click() {
 }
 
 void TMainCommands::RefreshSchedule1Click() {
+    m_form.RefreshSchedule();
+}
+
+void TMainCommands::DataManager1Click() {
+    ShowDataManager(&m_form);
+    m_form.UpdateTimes();
     m_form.RefreshSchedule();
 }
 

@@ -26,6 +26,8 @@ public:
     void RefreshSchedule1Click();
     // Edit Cl&ass Enrollment; the timetable is rebuilt once the window closes.
     void AddClasses1Click();
+    // Data &Manager; class times and classes may have changed when it closes.
+    void DataManager1Click();
     void Index1Click();
     void Search1Click();
     void Secondary1Click();

@@ -2,6 +2,7 @@
 // stretch checks, and the availability window's command.
 #include "fMain.h"
 
+#include "datamanager/fTables.h"
 #include "enrollment/fManageAvailability.h"
 #include "scheduling/placementcommands.h"
 #include "scheduling/plannerwidget.h"
@@ -20,6 +21,10 @@ void TfrmMain::attachPlacement() {
     plugCommand(Addclass1, [p] { p->Addclass1Click(); });
     plugCommand(Assigntoroom1, [p] { p->Assigntoroom1Click(); });
     plugCommand(Assigntoinstructor1, [p] { p->Assigntoinstructor1Click(); });
+    m_placement->editClass = [this](const QString& cls) {
+        ShowDataManager(this, QStringLiteral("Classes"), cls);
+    };
+    plugCommand(Editclass1, [p] { p->Editclass1Click(); });
     // Offered once the menu has opened on a block that allows them.
     for (QAction* a : {Addclass1, Assigntoroom1, Assigntoinstructor1})
         setCommandAllowed(a, false);

@@ -64,6 +64,8 @@ QString HelpPageFile(const QString& page) {
 
 QString HelpPageForContext(int context) {
     switch (context) {
+    case HelpDataViews:
+        return QStringLiteral("dataviews.html");
     case HelpMainWindow:
         return QStringLiteral("mainwindow.html");
     case HelpClassSelector:

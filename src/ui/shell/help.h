@@ -6,6 +6,7 @@ namespace qv {
 
 // Help contexts of the windows; each opens its own page of the help pages.
 enum HelpContext : int {
+    HelpDataViews = 35,
     HelpMainWindow = 130,
     HelpClassSelector = 140,
     HelpScheduleFilter = 160,

@@ -143,18 +143,18 @@ TEST_F(MainWindow, HiddenItemsAtCreation) {
 }
 
 TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
-    for (const char* name :
-         {"Reports1", "StudentGradebook1", "AutoScheduleStudentsInBulk1", "ManageAttendance1", "About1",
-          "CheckforNewVersion1", "Editclass1", "btnReport"}) {
+    for (const char* name : {"Reports1", "StudentGradebook1", "AutoScheduleStudentsInBulk1",
+                             "ManageAttendance1", "About1", "CheckforNewVersion1", "btnReport"}) {
         QAction* a = w.command(name);
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_FALSE(w.runCommand(a)) << name;
     }
     for (const char* name :
-         {"Exit1", "ExportScheduletoCSV1", "Index1", "CommonQuestions1", "EmailFeedback1", "ShowAllClasses1",
-          "RefreshSchedule1", "tbtRefresh", "tbnHelp", "Filters1", "btnFilter", "FindStudent1", "btnFind",
-          "FindNext1", "btnFindNext", "AddClasses1", "btnAddClass"})
+         {"Exit1",           "ExportScheduletoCSV1", "Index1",       "CommonQuestions1", "EmailFeedback1",
+          "ShowAllClasses1", "RefreshSchedule1",     "tbtRefresh",   "tbnHelp",          "Filters1",
+          "btnFilter",       "FindStudent1",         "btnFind",      "FindNext1",        "btnFindNext",
+          "AddClasses1",     "btnAddClass",          "DataManager1", "btnData",          "Editclass1"})
         EXPECT_TRUE(w.command(name)->isEnabled()) << name;
 
     // A window that lands plugs its handler: the menu command and its toolbar button come alive.
