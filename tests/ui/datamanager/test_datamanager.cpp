@@ -78,6 +78,7 @@ protected:
         editor->selectAll();
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the view commits an editor's text after the key
     }
 
     qvtest::ConfigScope config;
@@ -219,6 +220,29 @@ TEST_F(DataManager, ARequiredFieldLeftEmptyIsRefusedAndTheRowStaysInEdit) {
     type(edit(w, "Classes", "Days"), "Tu");
     w.DBNavigator1->btnClick(TDBNavigator::nbPost);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Classes WHERE Class = 'C1'"), 1);
+}
+
+TEST_F(DataManager, AValueThatDoesNotFitIsRefusedAndKeptForCorrection) {
+    addClass("C1");
+    qvtest::PrompterScope p;
+    TfrmTables w(dm);
+    w.show();
+    w.positionOn("Classes", "C1");
+    type(edit(w, "Classes", "Capacity"), "twenty");
+    ASSERT_EQ(p->boxes().size(), 1);
+    EXPECT_TRUE(p->boxes()[0].text.contains("Capacity")) << p->boxes()[0].text.toStdString();
+    EXPECT_EQ(edit(w, "Classes", "Capacity")->text(), "twenty");
+    p->clear();
+
+    // The same in the grid.
+    w.PageControl1->setCurrentIndex(0);
+    w.RadioGroup1->setItemIndex(4);
+    TDBGrid* grid = w.DBGrid1;
+    const int capacity = grid->gridModel()->columnOfField("Capacity");
+    editCell(grid, 0, capacity, "12x");
+    ASSERT_EQ(p->boxes().size(), 1);
+    EXPECT_TRUE(p->boxes()[0].text.contains("Capacity")) << p->boxes()[0].text.toStdString();
+    EXPECT_EQ(count("SELECT Capacity FROM Classes WHERE Class = 'C1'"), 20);
 }
 
 TEST_F(DataManager, ATitleClickSortsByTheIndexOfThatColumn) {
