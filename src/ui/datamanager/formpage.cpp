@@ -93,8 +93,8 @@ QWidget* TFormPage::makeControl(const FormField& f) {
     case FormFieldKind::Edit: {
         auto* e = new TDBEdit(this);
         if (fdef && fdef->size > 0) e->setMaxLength(fdef->size);
-        const int chars = fdef && fdef->type == qv::FieldType::String ? std::clamp(fdef->size, 4, 40) : 12;
-        e->setMinimumWidth(std::min(chars * e->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 12, 320));
+        const int chars = fdef && fdef->type == qv::FieldType::String ? std::clamp(fdef->size, 4, 28) : 12;
+        e->setMinimumWidth(std::min(chars * e->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 12, 240));
         if (f.readOnly || (fdef && fdef->type == qv::FieldType::AutoInc)) {
             e->setReadOnly(true);
             e->setFocusPolicy(Qt::NoFocus);
