@@ -2,6 +2,7 @@
 // menu and its commands, and dragging or stretching blocks, on a small school.
 #include "config/config.h"
 #include "configscope.h"
+#include "datamanager/fTables.h"
 #include "datastore/datafolder.h"
 #include "datastore/datamodule.h"
 #include "enrollment/availability.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -332,6 +334,25 @@ TEST_F(Placement, DragsAndStretchesAreCheckedAndRefusedOnesPutBack) {
     EXPECT_EQ(planner().model().item(moved).begin, QTime(15, 0));
     EXPECT_EQ(block("MATH", 3) >= 0 ? planner().model().item(block("MATH", 3)).begin : QTime(), QTime(15, 0))
         << "rebuilt: Wednesday's block moved with it";
+}
+
+TEST_F(Placement, EditClassOpensTheDataManagerOnTheClassAndRebuildsAfter) {
+    rightClick("CHEM", 4);
+    bool onClass = false;
+    QTimer::singleShot(0, [&] {
+        auto* tables = qobject_cast<TfrmTables*>(QApplication::activeModalWidget());
+        ASSERT_NE(tables, nullptr);
+        onClass = tables->PageControl1->currentIndex() == tables->pageIndexOf("Classes") &&
+                  dm.tblClasses.text("Class") == "CHEM";
+        // An edit made meanwhile shows once the window closes.
+        dm.DB.exec("UPDATE Classes SET StartTime = '14:00:00', EndTime = '15:00:00' WHERE Class = 'CHEM'");
+        tables->reject();
+    });
+    EXPECT_TRUE(w->runCommand(w->Editclass1));
+    EXPECT_TRUE(onClass);
+    const int chem = block("CHEM", 4);
+    ASSERT_GE(chem, 0);
+    EXPECT_EQ(planner().model().item(chem).begin, QTime(14, 0));
 }
 
 TEST_F(Placement, ManageAvailabilityOpensFromTheToolsMenuUnlessReadOnly) {
