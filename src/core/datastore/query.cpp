@@ -37,11 +37,12 @@ void TQuery::clearBindings() {
     m_positional.clear();
 }
 
-void TQuery::run(bool select) {
+// Prepares the statement, binds every value and runs it; failures become engine errors.
+QSqlQuery TQuery::execute(bool forwardOnly) {
     close();
     m_db.requireConnected();
     QSqlQuery q(m_db.sqlDatabase());
-    q.setForwardOnly(true);
+    q.setForwardOnly(forwardOnly);
     if (!q.prepare(m_sql)) {
         const QSqlError err = q.lastError();
         throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? m_sql : QString());
@@ -54,53 +55,38 @@ void TQuery::run(bool select) {
         const QSqlError err = q.lastError();
         throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? m_sql : QString());
     }
-    if (select) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i) {
-            m_fields << rec.fieldName(i);
-            if (!m_fieldIndex.contains(rec.fieldName(i).toLower()))
-                m_fieldIndex.insert(rec.fieldName(i).toLower(), i);
-        }
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(rec.count());
-            for (int i = 0; i < rec.count(); ++i)
-                row << q.value(i);
-            m_rows << row;
-        }
-        const QSqlError err = q.lastError();
-        q.finish();
-        if (err.type() != QSqlError::NoError) {
-            m_rows.clear();
-            throw engineErrorFrom(err);
-        }
-        m_active = true;
-        m_row = m_rows.isEmpty() ? -1 : 0;
-        m_bof = true;
-        m_eof = m_rows.isEmpty();
-    }
+    return q;
 }
 
 void TQuery::open() {
-    run(true);
+    QSqlQuery q = execute(true);
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        m_fields << rec.fieldName(i);
+        if (!m_fieldIndex.contains(rec.fieldName(i).toLower()))
+            m_fieldIndex.insert(rec.fieldName(i).toLower(), i);
+    }
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row << q.value(i);
+        m_rows << row;
+    }
+    const QSqlError err = q.lastError();
+    q.finish();
+    if (err.type() != QSqlError::NoError) {
+        m_rows.clear();
+        throw engineErrorFrom(err);
+    }
+    m_active = true;
+    m_row = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
 }
 
 qint64 TQuery::execSQL() {
-    close();
-    m_db.requireConnected();
-    QSqlQuery q(m_db.sqlDatabase());
-    if (!q.prepare(m_sql)) {
-        const QSqlError err = q.lastError();
-        throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? m_sql : QString());
-    }
-    for (const auto& [n, v] : m_named)
-        q.bindValue(n, bindForm(v));
-    for (int i = 0; i < m_positional.size(); ++i)
-        q.bindValue(i, bindForm(m_positional[i]));
-    if (!q.exec()) {
-        const QSqlError err = q.lastError();
-        throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? m_sql : QString());
-    }
+    QSqlQuery q = execute(false);
     const qint64 n = q.numRowsAffected();
     q.finish();
     return n;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSqlQuery>
+
 // A query component: SQL text set by its user, values bound by name or position.
 //
 //   qv::TQuery& q = dm.qry;
@@ -73,7 +75,7 @@ public:
     const QList<QVariantList>& rows() const { return m_rows; }
 
 private:
-    void run(bool select);
+    QSqlQuery execute(bool forwardOnly);
 
     TDatabase& m_db;
     QString m_sql;
