@@ -1,9 +1,9 @@
 // quorvin demo --size small|medium|large|xlarge [--seed N] --data-folder DIR
 #include "commands.h"
 
-#include "common/progress.h"
-#include "datastore/engineerror.h"
-#include "demo/demoschool.h"
+#include "core/common/progress.h"
+#include "core/datastore/engineerror.h"
+#include "core/demo/demoschool.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,7 +1,7 @@
 // quorvin headless-demo --data-folder DIR [--out DIR]: what a newcomer sees without a display.
 #include "commands.h"
 
-#include "demo/headlessdemo.h"
+#include "core/demo/headlessdemo.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,5 +1,5 @@
 // "quorvin export-csv": the timetable of a data folder as a CSV file, without a window.
-#include "app/exportcsvcommand.h"
+#include "core/session/exportcsvcommand.h"
 #include "commands.h"
 
 #include <QTextStream>

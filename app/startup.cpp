@@ -1,9 +1,9 @@
 #include "startup.h"
 
-#include "app/program.h"
-#include "common/messageboxprompter.h"
-#include "config/config.h"
-#include "scheduling/classclash.h"
+#include "ui/app/program.h"
+#include "ui/common/messageboxprompter.h"
+#include "core/config/config.h"
+#include "core/scheduling/classclash.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

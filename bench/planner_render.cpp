@@ -1,5 +1,5 @@
 // How long the timetable takes to lay out and paint a large school's week.
-#include "scheduling/plannerrenderer.h"
+#include "core/scheduling/plannerrenderer.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -5,9 +5,9 @@
 
 #include <QCoreApplication>
 
-#include "datastore/datamodule.h"
-#include "demo/demorandom.h"
-#include "scheduling/classclash.h"
+#include "core/datastore/datamodule.h"
+#include "core/demo/demorandom.h"
+#include "core/scheduling/classclash.h"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 
-#include "datastore/database.h"
-#include "scheduling/timetablecsv.h"
+#include "core/datastore/database.h"
+#include "core/scheduling/timetablecsv.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

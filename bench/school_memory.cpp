@@ -7,9 +7,9 @@
 
 #include <QCoreApplication>
 
-#include "datastore/datamodule.h"
-#include "scheduling/schedule.h"
-#include "scheduling/timetablebuilder.h"
+#include "core/datastore/datamodule.h"
+#include "core/scheduling/schedule.h"
+#include "core/scheduling/timetablebuilder.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 
-#include "datastore/datafolder.h"
-#include "datastore/datamodule.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/datamodule.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -4,13 +4,13 @@
 
 #include <QCoreApplication>
 
-#include "datastore/database.h"
-#include "scheduling/gridfill.h"
-#include "scheduling/schedule.h"
-#include "scheduling/schedulegrid.h"
-#include "scheduling/timerows.h"
-#include "scheduling/timetablebuilder.h"
-#include "scheduling/timetablecsv.h"
+#include "core/datastore/database.h"
+#include "core/scheduling/gridfill.h"
+#include "core/scheduling/schedule.h"
+#include "core/scheduling/schedulegrid.h"
+#include "core/scheduling/timerows.h"
+#include "core/scheduling/timetablebuilder.h"
+#include "core/scheduling/timetablecsv.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

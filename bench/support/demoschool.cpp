@@ -1,6 +1,6 @@
 #include "demoschool.h"
 
-#include "datastore/datafolder.h"
+#include "core/datastore/datafolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // Shared parts of the benchmark programs: demo schools made once and kept under the build
 // folder, and figures reported as ratios to a baseline measured in the same run.
 
-#include "demo/demoschool.h"
+#include "core/demo/demoschool.h"
 
 #include <QString>
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "common/commatext.h"
+#include "core/common/commatext.h"
 
 #include <gtest/gtest.h>
 

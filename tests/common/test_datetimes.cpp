@@ -1,5 +1,5 @@
-#include "common/clock.h"
-#include "common/datetimes.h"
+#include "core/common/clock.h"
+#include "core/common/datetimes.h"
 
 #include "qtprinters.h"
 

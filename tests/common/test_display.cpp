@@ -1,4 +1,4 @@
-#include "common/display.h"
+#include "core/common/display.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/files.h"
+#include "core/common/files.h"
 #include "scriptedprompter.h"
 #include "tempfolder.h"
 

@@ -1,5 +1,5 @@
-#include "common/clock.h"
-#include "common/prompter.h"
+#include "core/common/clock.h"
+#include "core/common/prompter.h"
 #include "scriptedprompter.h"
 
 #include <gtest/gtest.h>

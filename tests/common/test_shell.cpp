@@ -1,4 +1,4 @@
-#include "common/shell.h"
+#include "core/common/shell.h"
 #include "qtprinters.h"
 #include "recordinglauncher.h"
 #include "scriptedprompter.h"

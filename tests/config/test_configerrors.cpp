@@ -1,5 +1,5 @@
-#include "config/config.h"
-#include "config/inifile.h"
+#include "core/config/config.h"
+#include "core/config/inifile.h"
 #include "configscope.h"
 #include "scriptedprompter.h"
 

@@ -1,9 +1,9 @@
-#include "config/config.h"
-#include "config/inifile.h"
+#include "core/config/config.h"
+#include "core/config/inifile.h"
 #include "configscope.h"
 #include "scriptedprompter.h"
-#include "security/installkey.h"
-#include "security/textcipher.h"
+#include "core/security/installkey.h"
+#include "core/security/textcipher.h"
 
 #include <QDir>
 #include <QFile>

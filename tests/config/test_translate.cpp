@@ -1,4 +1,4 @@
-#include "config/translate.h"
+#include "core/config/translate.h"
 #include "configscope.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The data manager's description of its list and form pages, its captions, and its secret fields.
 #include "configscope.h"
-#include "datamanager/dataviews.h"
-#include "datamanager/secretfields.h"
-#include "datastore/schema.h"
+#include "core/datamanager/dataviews.h"
+#include "core/datamanager/secretfields.h"
+#include "core/datastore/schema.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The engine layer: connections, error codes, locks, transactions, several workstations.
-#include "datastore/ddl.h"
-#include "datastore/engineerror.h"
+#include "core/datastore/ddl.h"
+#include "core/datastore/engineerror.h"
 #include "dsfixture.h"
 
 #include <QCoreApplication>

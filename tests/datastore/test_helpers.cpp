@@ -1,7 +1,7 @@
 // The data access helpers: conditions, index choice, class time generation, key lookups.
 #include "configscope.h"
-#include "datastore/engineerror.h"
-#include "datastore/sqlconditions.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/sqlconditions.h"
 #include "dsfixture.h"
 #include "scriptedprompter.h"
 

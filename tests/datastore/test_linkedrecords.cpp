@@ -1,7 +1,7 @@
 // Key renames that follow into linked tables, and deletes that leave referring rows alone.
-#include "datastore/engineerror.h"
-#include "datastore/linkedrecords.h"
-#include "datastore/schema.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/linkedrecords.h"
+#include "core/datastore/schema.h"
 #include "dsfixture.h"
 #include "scriptedprompter.h"
 

@@ -1,7 +1,7 @@
 // Opening tables: the "Error" box, and repair of damaged files.
-#include "datastore/ddl.h"
-#include "datastore/engineerror.h"
-#include "datastore/repair.h"
+#include "core/datastore/ddl.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/repair.h"
 #include "dsfixture.h"
 #include "scriptedprompter.h"
 

@@ -1,6 +1,6 @@
 // Single-row work through the table components: defaults, required fields, keys, cursor.
-#include "common/clock.h"
-#include "datastore/engineerror.h"
+#include "core/common/clock.h"
+#include "core/datastore/engineerror.h"
 #include "dsfixture.h"
 
 using namespace qv;

@@ -1,5 +1,5 @@
-#include "datastore/ddl.h"
-#include "datastore/schema.h"
+#include "core/datastore/ddl.h"
+#include "core/datastore/schema.h"
 #include "dsfixture.h"
 
 using namespace qv;

@@ -1,10 +1,10 @@
 // Opening the database at start-up, the Users stamps, and the data module's end.
-#include "app/opendatabase.h"
-#include "common/clock.h"
-#include "common/shell.h"
+#include "core/session/opendatabase.h"
+#include "core/common/clock.h"
+#include "core/common/shell.h"
 #include "configscope.h"
-#include "datastore/datafolder.h"
-#include "datastore/datamodule.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/datamodule.h"
 #include "scriptedprompter.h"
 
 #include <QFile>

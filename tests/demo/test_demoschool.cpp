@@ -1,10 +1,10 @@
-#include "common/progress.h"
-#include "datastore/database.h"
-#include "datastore/datafolder.h"
-#include "datastore/schema.h"
-#include "demo/demoschool.h"
-#include "enrollment/availability.h"
-#include "scheduling/clashrules.h"
+#include "core/common/progress.h"
+#include "core/datastore/database.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/schema.h"
+#include "core/demo/demoschool.h"
+#include "core/enrollment/availability.h"
+#include "core/scheduling/clashrules.h"
 #include "tempfolder.h"
 
 #include <QCryptographicHash>

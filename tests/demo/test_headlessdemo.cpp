@@ -1,5 +1,5 @@
-#include "demo/demoschool.h"
-#include "demo/headlessdemo.h"
+#include "core/demo/demoschool.h"
+#include "core/demo/headlessdemo.h"
 #include "tempfolder.h"
 
 #include <QFile>

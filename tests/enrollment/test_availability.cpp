@@ -1,7 +1,7 @@
 // The availability test against real data: the rule read from the database, and the same answers
 // from the rows loaded once into memory.
-#include "../datastore/dsfixture.h"
-#include "enrollment/availability.h"
+#include "dsfixture.h"
+#include "core/enrollment/availability.h"
 
 #include <optional>
 

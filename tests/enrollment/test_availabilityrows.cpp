@@ -1,10 +1,10 @@
 // The rows behind the Manage Availability window: the order of the entry checks, saving over the
 // row an edit started from, and deleting by key with null parts.
-#include "../datastore/dsfixture.h"
-#include "common/conversionerror.h"
-#include "datastore/engineerror.h"
-#include "enrollment/availability.h"
-#include "enrollment/availabilityrows.h"
+#include "dsfixture.h"
+#include "core/common/conversionerror.h"
+#include "core/datastore/engineerror.h"
+#include "core/enrollment/availability.h"
+#include "core/enrollment/availabilityrows.h"
 
 using namespace qv;
 using qvtest::DataFolderTest;

@@ -1,5 +1,5 @@
 #include "enrollfixture.h"
-#include "enrollment/classinfo.h"
+#include "core/enrollment/classinfo.h"
 #include "scriptedprompter.h"
 
 using namespace qv;

@@ -1,6 +1,6 @@
 #include "enrollfixture.h"
-#include "enrollment/classlists.h"
-#include "scheduling/schedule.h"
+#include "core/enrollment/classlists.h"
+#include "core/scheduling/schedule.h"
 
 #include <functional>
 

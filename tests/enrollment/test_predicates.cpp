@@ -1,5 +1,5 @@
 #include "enrollfixture.h"
-#include "enrollment/enrollment.h"
+#include "core/enrollment/enrollment.h"
 
 using namespace qv;
 using qvtest::ClassRow;

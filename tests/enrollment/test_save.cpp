@@ -1,5 +1,5 @@
 #include "enrollfixture.h"
-#include "enrollment/enrollsave.h"
+#include "core/enrollment/enrollsave.h"
 #include "scriptedprompter.h"
 
 using namespace qv;

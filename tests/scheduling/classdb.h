@@ -1,8 +1,8 @@
 #pragma once
 
-#include "datastore/datafolder.h"
-#include "datastore/datamodule.h"
-#include "scheduling/classclash.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/datamodule.h"
+#include "core/scheduling/classclash.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>

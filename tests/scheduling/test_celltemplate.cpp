@@ -1,4 +1,4 @@
-#include "scheduling/celltemplate.h"
+#include "core/scheduling/celltemplate.h"
 
 #include <gtest/gtest.h>
 

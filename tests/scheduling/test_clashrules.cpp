@@ -1,4 +1,4 @@
-#include "scheduling/clashrules.h"
+#include "core/scheduling/clashrules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "classdb.h"
-#include "scheduling/schedule.h"
+#include "core/scheduling/schedule.h"
 #include "scriptedprompter.h"
 
 using namespace qv;

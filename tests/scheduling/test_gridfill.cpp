@@ -1,6 +1,6 @@
-#include "scheduling/gridfill.h"
-#include "scheduling/schedulegrid.h"
-#include "scheduling/timerows.h"
+#include "core/scheduling/gridfill.h"
+#include "core/scheduling/schedulegrid.h"
+#include "core/scheduling/timerows.h"
 #include "schoolfixture.h"
 
 using namespace qv;

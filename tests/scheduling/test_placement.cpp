@@ -1,8 +1,8 @@
 // The data steps behind the timetable's block commands, on a real data folder.
 #include "classdb.h"
-#include "datastore/engineerror.h"
-#include "scheduling/placement.h"
-#include "scheduling/schedule.h"
+#include "core/datastore/engineerror.h"
+#include "core/scheduling/placement.h"
+#include "core/scheduling/schedule.h"
 #include "scriptedprompter.h"
 
 using namespace qv;

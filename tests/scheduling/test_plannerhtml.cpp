@@ -1,4 +1,4 @@
-#include "scheduling/plannerhtml.h"
+#include "core/scheduling/plannerhtml.h"
 
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "scheduling/plannerlayout.h"
-#include "scheduling/plannermodel.h"
+#include "core/scheduling/plannerlayout.h"
+#include "core/scheduling/plannermodel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "common/clock.h"
-#include "config/config.h"
-#include "config/inifile.h"
+#include "core/common/clock.h"
+#include "core/config/config.h"
+#include "core/config/inifile.h"
 #include "configscope.h"
-#include "scheduling/schedule.h"
+#include "core/scheduling/schedule.h"
 #include "scriptedprompter.h"
 #include "tempfolder.h"
 

@@ -1,8 +1,8 @@
-#include "datastore/datafolder.h"
-#include "datastore/datamodule.h"
-#include "scheduling/csvexport.h"
-#include "scheduling/schedulegrid.h"
-#include "scheduling/timerows.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/datamodule.h"
+#include "core/scheduling/csvexport.h"
+#include "core/scheduling/schedulegrid.h"
+#include "core/scheduling/timerows.h"
 #include "tempfolder.h"
 
 #include <QFile>

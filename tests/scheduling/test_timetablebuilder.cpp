@@ -1,8 +1,8 @@
-#include "common/display.h"
-#include "datastore/engineerror.h"
-#include "scheduling/schedule.h"
-#include "scheduling/schedulegrid.h"
-#include "scheduling/timetablebuilder.h"
+#include "core/common/display.h"
+#include "core/datastore/engineerror.h"
+#include "core/scheduling/schedule.h"
+#include "core/scheduling/schedulegrid.h"
+#include "core/scheduling/timetablebuilder.h"
 #include "schoolfixture.h"
 
 using namespace qv;

@@ -1,4 +1,4 @@
-#include "security/installkey.h"
+#include "core/security/installkey.h"
 #include "tempfolder.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "security/textcipher.h"
+#include "core/security/textcipher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "configscope.h"
-#include "datastore/datafolder.h"
-#include "datastore/datamodule.h"
-#include "enrollment/enrollhooks.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/datamodule.h"
+#include "core/enrollment/enrollhooks.h"
 
 #include <QFile>
 #include <QSet>

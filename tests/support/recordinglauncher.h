@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/shell.h"
+#include "core/common/shell.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "commatext.h"
+#include "core/common/commatext.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
-#include "datetimes.h"
+#include "core/common/datetimes.h"
 
-#include "common/clock.h"
-#include "common/strings.h"
+#include "core/common/clock.h"
+#include "core/common/strings.h"
 
 #include <QRegularExpression>
 #include <cmath>

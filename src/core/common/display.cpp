@@ -1,4 +1,4 @@
-#include "display.h"
+#include "core/common/display.h"
 
 namespace qv {
 namespace {

@@ -1,6 +1,6 @@
-#include "files.h"
+#include "core/common/files.h"
 
-#include "common/prompter.h"
+#include "core/common/prompter.h"
 
 #include <QDir>
 #include <QFile>

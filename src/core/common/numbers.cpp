@@ -1,6 +1,6 @@
-#include "numbers.h"
+#include "core/common/numbers.h"
 
-#include "common/strings.h"
+#include "core/common/strings.h"
 
 #include <QLocale>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "prompter.h"
+#include "core/common/prompter.h"
 
 #include <QTextStream>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "shell.h"
+#include "core/common/shell.h"
 
-#include "common/files.h"
-#include "common/prompter.h"
-#include "common/strings.h"
+#include "core/common/files.h"
+#include "core/common/prompter.h"
+#include "core/common/strings.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "strings.h"
+#include "core/common/strings.h"
 
 namespace qv {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/conversionerror.h"
+#include "core/common/conversionerror.h"
 
 #include <QString>
 #include <QStringList>

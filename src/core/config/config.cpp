@@ -1,11 +1,11 @@
-#include "config.h"
+#include "core/config/config.h"
 
-#include "common/prompter.h"
-#include "common/shell.h"
-#include "config/inifile.h"
-#include "config/pathtext_p.h"
-#include "config/translate.h"
-#include "security/installkey.h"
+#include "core/common/prompter.h"
+#include "core/common/shell.h"
+#include "core/config/inifile.h"
+#include "core/config/pathtext_p.h"
+#include "core/config/translate.h"
+#include "core/security/installkey.h"
 
 #include <QCoreApplication>
 #include <QDir>

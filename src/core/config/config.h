@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/tmail.h"
+#include "core/config/tmail.h"
 
 #include <QDate>
 #include <QString>

@@ -1,10 +1,10 @@
 // The data-folder INI: LoadSettings, SaveSettings, SaveOccupancyCheckDate.
-#include "config.h"
+#include "core/config/config.h"
 
-#include "config/inifile.h"
-#include "config/pathtext_p.h"
-#include "security/installkey.h"
-#include "security/textcipher.h"
+#include "core/config/inifile.h"
+#include "core/config/pathtext_p.h"
+#include "core/security/installkey.h"
+#include "core/security/textcipher.h"
 
 #include <QDir>
 #include <QFileInfo>

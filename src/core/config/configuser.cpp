@@ -1,8 +1,8 @@
 // The user INI and the data folder: LoadUserDefaults, ResolveDataPath, SaveUserSettings.
-#include "config.h"
+#include "core/config/config.h"
 
-#include "config/inifile.h"
-#include "config/pathtext_p.h"
+#include "core/config/inifile.h"
+#include "core/config/pathtext_p.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "inifile.h"
+#include "core/config/inifile.h"
 
 #include <QFile>
 #include <QFileInfo>

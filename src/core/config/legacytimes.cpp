@@ -1,7 +1,7 @@
 // ImportLegacyTimes: class times once kept as a range in the program-folder INI.
-#include "config.h"
+#include "core/config/config.h"
 
-#include "config/inifile.h"
+#include "core/config/inifile.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "translate.h"
+#include "core/config/translate.h"
 
-#include "config/config.h"
+#include "core/config/config.h"
 
 namespace qv {
 namespace {

@@ -1,7 +1,7 @@
-#include "dataviews.h"
+#include "core/datamanager/dataviews.h"
 
-#include "config/config.h"
-#include "config/translate.h"
+#include "core/config/config.h"
+#include "core/config/translate.h"
 
 namespace qv {
 namespace {

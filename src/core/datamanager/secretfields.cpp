@@ -1,4 +1,4 @@
-#include "secretfields.h"
+#include "core/datamanager/secretfields.h"
 
 #include <QByteArray>
 #include <sodium.h>

@@ -1,10 +1,10 @@
 // The generator of the timetable's class time slots.
-#include "datamodule.h"
-#include "engineerror.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
 
-#include "common/prompter.h"
-#include "common/strings.h"
-#include "config/translate.h"
+#include "core/common/prompter.h"
+#include "core/common/strings.h"
+#include "core/config/translate.h"
 
 namespace qv {
 

@@ -1,9 +1,9 @@
-#include "database.h"
+#include "core/datastore/database.h"
 
-#include "datafolder.h"
-#include "engineerror.h"
-#include "sqldialect.h"
-#include "storage.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/sqldialect.h"
+#include "core/datastore/storage.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // Opening tables, emptying them and choosing an index: the data module's table helpers.
-#include "datamodule.h"
-#include "engineerror.h"
-#include "repair.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/repair.h"
 
-#include "common/prompter.h"
+#include "core/common/prompter.h"
 
 namespace qv {
 

@@ -1,9 +1,9 @@
-#include "datafolder.h"
+#include "core/datastore/datafolder.h"
 
-#include "database.h"
-#include "ddl.h"
-#include "engineerror.h"
-#include "schema.h"
+#include "core/datastore/database.h"
+#include "core/datastore/ddl.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/schema.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "datamodule.h"
+#include "core/datastore/datamodule.h"
 
-#include "ddl.h"
-#include "engineerror.h"
-#include "linkedrecords.h"
-#include "schema.h"
+#include "core/datastore/ddl.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/linkedrecords.h"
+#include "core/datastore/schema.h"
 
-#include "common/prompter.h"
-#include "config/config.h"
+#include "core/common/prompter.h"
+#include "core/config/config.h"
 
 namespace qv {
 namespace {

@@ -17,9 +17,9 @@
 //       dm.tblRooms.addFieldChange("RoomID", ...);
 //   });
 
-#include "database.h"
-#include "query.h"
-#include "table.h"
+#include "core/datastore/database.h"
+#include "core/datastore/query.h"
+#include "core/datastore/table.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "ddl.h"
+#include "core/datastore/ddl.h"
 
-#include "database.h"
-#include "sqldialect.h"
+#include "core/datastore/database.h"
+#include "core/datastore/sqldialect.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 //   qv::CreateTable(db, *qv::FindTableDef("Users"));      // table, indexes, version 1.5
 //   qv::TableVersion v = qv::ReadTableVersion(db, "Users"); // {1, 5, "Users"}
 
-#include "schema.h"
+#include "core/datastore/schema.h"
 
 #include <QString>
 #include <QStringList>

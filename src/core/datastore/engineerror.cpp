@@ -1,4 +1,4 @@
-#include "engineerror.h"
+#include "core/datastore/engineerror.h"
 
 #include <QSqlError>
 

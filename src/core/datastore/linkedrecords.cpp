@@ -1,11 +1,11 @@
-#include "linkedrecords.h"
+#include "core/datastore/linkedrecords.h"
 
-#include "datamodule.h"
-#include "engineerror.h"
-#include "sqldialect.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/sqldialect.h"
 
-#include "common/prompter.h"
-#include "config/translate.h"
+#include "core/common/prompter.h"
+#include "core/config/translate.h"
 
 #include <memory>
 

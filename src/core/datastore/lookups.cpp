@@ -1,8 +1,8 @@
 // Key lookups of the data module. Each goes through the shared component of its table, so it
 // leaves that component on the primary index and on the row found.
-#include "datamodule.h"
+#include "core/datastore/datamodule.h"
 
-#include "config/config.h"
+#include "core/config/config.h"
 
 namespace qv {
 namespace {

@@ -1,8 +1,8 @@
-#include "query.h"
+#include "core/datastore/query.h"
 
-#include "database.h"
-#include "engineerror.h"
-#include "storage.h"
+#include "core/datastore/database.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/storage.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

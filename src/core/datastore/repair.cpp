@@ -1,8 +1,8 @@
-#include "repair.h"
+#include "core/datastore/repair.h"
 
-#include "database.h"
-#include "engineerror.h"
-#include "sqldialect.h"
+#include "core/datastore/database.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/sqldialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

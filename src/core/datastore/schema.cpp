@@ -1,6 +1,6 @@
-#include "schema.h"
+#include "core/datastore/schema.h"
 
-#include "common/clock.h"
+#include "core/common/clock.h"
 
 namespace qv {
 namespace {

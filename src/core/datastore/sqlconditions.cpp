@@ -1,4 +1,4 @@
-#include "sqlconditions.h"
+#include "core/datastore/sqlconditions.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "sqldialect.h"
+#include "core/datastore/sqldialect.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 // The few places where SQL differs between engines. Everything else the program writes is
 // standard SQL with reserved words quoted ("Group").
 
-#include "schema.h"
+#include "core/datastore/schema.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 // The LastIn / LastOut stamps of the Users table, and the backup timer's period.
-#include "datamodule.h"
+#include "core/datastore/datamodule.h"
 
-#include "app/opendatabase.h"
-#include "common/clock.h"
-#include "common/shell.h"
+#include "core/session/opendatabase.h"
+#include "core/common/clock.h"
+#include "core/common/shell.h"
 
 namespace qv {
 namespace {

@@ -1,6 +1,6 @@
-#include "storage.h"
+#include "core/datastore/storage.h"
 
-#include "engineerror.h"
+#include "core/datastore/engineerror.h"
 
 #include <QLocale>
 #include <limits>

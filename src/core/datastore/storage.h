@@ -5,7 +5,7 @@
 //   "yyyy-MM-dd", date-times TEXT "yyyy-MM-dd hh:mm:ss", Booleans INTEGER 0/1, money and decimals
 //   REAL, colours INTEGER (0x00BBGGRR). An empty text is stored as NULL and read back as "".
 
-#include "schema.h"
+#include "core/datastore/schema.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,9 +1,9 @@
-#include "table.h"
+#include "core/datastore/table.h"
 
-#include "database.h"
-#include "engineerror.h"
-#include "sqldialect.h"
-#include "storage.h"
+#include "core/datastore/database.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/sqldialect.h"
+#include "core/datastore/storage.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

@@ -31,7 +31,7 @@
 // Navigating or refreshing while editing posts the edit first (as a data-aware cursor does);
 // close() discards it.
 
-#include "schema.h"
+#include "core/datastore/schema.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,5 +1,5 @@
-#include "common/progress.h"
-#include "demobuild_p.h"
+#include "core/common/progress.h"
+#include "core/demo/demobuild_p.h"
 
 namespace qv::demo {
 

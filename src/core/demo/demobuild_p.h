@@ -2,9 +2,9 @@
 
 // The steps of building the demo school, shared between its source files.
 
-#include "democatalog.h"
-#include "demomodel.h"
-#include "demorandom.h"
+#include "core/demo/democatalog.h"
+#include "core/demo/demomodel.h"
+#include "core/demo/demorandom.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "democatalog.h"
+#include "core/demo/democatalog.h"
 
 namespace qv::demo {
 

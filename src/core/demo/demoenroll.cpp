@@ -1,6 +1,6 @@
-#include "demobuild_p.h"
+#include "core/demo/demobuild_p.h"
 
-#include "scheduling/clashrules.h"
+#include "core/scheduling/clashrules.h"
 
 #include <algorithm>
 #include <map>

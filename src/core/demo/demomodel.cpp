@@ -1,4 +1,4 @@
-#include "demomodel.h"
+#include "core/demo/demomodel.h"
 
 namespace qv::demo {
 

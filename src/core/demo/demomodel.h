@@ -2,8 +2,8 @@
 
 // The demo school as it is built in memory before one transaction writes it.
 
-#include "demoschool.h"
-#include "scheduling/classslot.h"
+#include "core/demo/demoschool.h"
+#include "core/scheduling/classslot.h"
 
 #include <QDate>
 #include <QDateTime>

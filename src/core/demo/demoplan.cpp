@@ -1,4 +1,4 @@
-#include "demobuild_p.h"
+#include "core/demo/demobuild_p.h"
 
 #include <QtGlobal>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "demoschool.h"
+#include "core/demo/demoschool.h"
 
-#include "common/progress.h"
-#include "datastore/database.h"
-#include "datastore/datafolder.h"
-#include "demomodel.h"
+#include "core/common/progress.h"
+#include "core/datastore/database.h"
+#include "core/datastore/datafolder.h"
+#include "core/demo/demomodel.h"
 
 #include <QDir>
 #include <QFile>

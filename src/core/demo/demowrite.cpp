@@ -1,7 +1,7 @@
-#include "common/progress.h"
-#include "datastore/database.h"
-#include "datastore/engineerror.h"
-#include "demobuild_p.h"
+#include "core/common/progress.h"
+#include "core/datastore/database.h"
+#include "core/datastore/engineerror.h"
+#include "core/demo/demobuild_p.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
-#include "headlessdemo.h"
+#include "core/demo/headlessdemo.h"
 
-#include "datastore/database.h"
-#include "datastore/datafolder.h"
-#include "datastore/engineerror.h"
-#include "scheduling/timetablecsv.h"
+#include "core/datastore/database.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/engineerror.h"
+#include "core/scheduling/timetablecsv.h"
 
 #include <QDir>
 

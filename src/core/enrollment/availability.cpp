@@ -1,9 +1,9 @@
-#include "availability.h"
+#include "core/enrollment/availability.h"
 
-#include "common/commatext.h"
-#include "datastore/database.h"
-#include "datastore/datamodule.h"
-#include "datastore/query.h"
+#include "core/common/commatext.h"
+#include "core/datastore/database.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/query.h"
 
 #include <climits>
 #include <stdexcept>

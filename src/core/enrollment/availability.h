@@ -15,7 +15,7 @@
 // time, and whose date range (when it has one) covers the class's whole date range. A class
 // without dates reads its dates as 1899-12-30, which a real date range does not cover.
 
-#include "scheduling/classslot.h"
+#include "core/scheduling/classslot.h"
 
 #include <QDate>
 #include <QHash>

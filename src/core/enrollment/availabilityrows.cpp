@@ -1,9 +1,9 @@
-#include "availabilityrows.h"
+#include "core/enrollment/availabilityrows.h"
 
-#include "common/conversionerror.h"
-#include "common/datetimes.h"
-#include "common/strings.h"
-#include "datastore/datamodule.h"
+#include "core/common/conversionerror.h"
+#include "core/common/datetimes.h"
+#include "core/common/strings.h"
+#include "core/datastore/datamodule.h"
 
 namespace qv {
 

@@ -1,10 +1,10 @@
-#include "classinfo.h"
+#include "core/enrollment/classinfo.h"
 
-#include "common/prompter.h"
-#include "config/config.h"
-#include "config/translate.h"
-#include "datastore/datamodule.h"
-#include "datastore/query.h"
+#include "core/common/prompter.h"
+#include "core/config/config.h"
+#include "core/config/translate.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/query.h"
 
 namespace qv {
 namespace {

@@ -1,15 +1,15 @@
-#include "classlists.h"
+#include "core/enrollment/classlists.h"
 
-#include "availability.h"
-#include "enrollclasses.h"
-#include "enrollment.h"
+#include "core/enrollment/availability.h"
+#include "core/enrollment/enrollclasses.h"
+#include "core/enrollment/enrollment.h"
 
-#include "datastore/datamodule.h"
-#include "datastore/query.h"
-#include "datastore/sqldialect.h"
-#include "scheduling/classclash.h"
-#include "scheduling/schedule.h"
-#include "security/secure.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/query.h"
+#include "core/datastore/sqldialect.h"
+#include "core/scheduling/classclash.h"
+#include "core/scheduling/schedule.h"
+#include "core/security/secure.h"
 
 #include <QSet>
 

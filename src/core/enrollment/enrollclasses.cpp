@@ -1,8 +1,8 @@
-#include "enrollclasses.h"
+#include "core/enrollment/enrollclasses.h"
 
-#include "datastore/datamodule.h"
-#include "datastore/query.h"
-#include "scheduling/classclash.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/query.h"
+#include "core/scheduling/classclash.h"
 
 namespace qv {
 

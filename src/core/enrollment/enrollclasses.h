@@ -3,7 +3,7 @@
 // The Classes columns enrollment decides by, read in one query so that the list builders and
 // the save checks test every class in memory.
 
-#include "scheduling/classslot.h"
+#include "core/scheduling/classslot.h"
 
 #include <QHash>
 #include <QList>

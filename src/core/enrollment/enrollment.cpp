@@ -1,12 +1,12 @@
-#include "enrollment.h"
+#include "core/enrollment/enrollment.h"
 
-#include "enrollhooks.h"
+#include "core/enrollment/enrollhooks.h"
 
-#include "common/strings.h"
-#include "config/config.h"
-#include "datastore/datamodule.h"
-#include "datastore/query.h"
-#include "security/secure.h"
+#include "core/common/strings.h"
+#include "core/config/config.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/query.h"
+#include "core/security/secure.h"
 
 namespace qv {
 namespace {

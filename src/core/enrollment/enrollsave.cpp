@@ -1,18 +1,18 @@
-#include "enrollsave.h"
+#include "core/enrollment/enrollsave.h"
 
-#include "enrollclasses.h"
-#include "enrollhooks.h"
-#include "enrollment.h"
+#include "core/enrollment/enrollclasses.h"
+#include "core/enrollment/enrollhooks.h"
+#include "core/enrollment/enrollment.h"
 
-#include "common/prompter.h"
-#include "common/shell.h"
-#include "common/strings.h"
-#include "config/config.h"
-#include "config/translate.h"
-#include "datastore/datamodule.h"
-#include "datastore/engineerror.h"
-#include "datastore/query.h"
-#include "scheduling/clashrules.h"
+#include "core/common/prompter.h"
+#include "core/common/shell.h"
+#include "core/common/strings.h"
+#include "core/config/config.h"
+#include "core/config/translate.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/query.h"
+#include "core/scheduling/clashrules.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
-#include "celltemplate.h"
+#include "core/scheduling/celltemplate.h"
 
-#include "datastore/table.h"
+#include "core/datastore/table.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "clashrules.h"
+#include "core/scheduling/clashrules.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classslot.h"
+#include "core/scheduling/classslot.h"
 
 namespace qv {
 

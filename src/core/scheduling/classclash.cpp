@@ -1,11 +1,11 @@
-#include "classclash.h"
+#include "core/scheduling/classclash.h"
 
-#include "common/prompter.h"
-#include "common/strings.h"
-#include "datastore/datamodule.h"
-#include "datastore/engineerror.h"
-#include "datastore/sqldialect.h"
-#include "datastore/storage.h"
+#include "core/common/prompter.h"
+#include "core/common/strings.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/sqldialect.h"
+#include "core/datastore/storage.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 //   for (const qv::ClassSlot& c : qv::LoadClassSlots(dm, candidates))
 //       if (!qv::StudentHasClash(mine, c)) ...
 
-#include "scheduling/clashrules.h"
+#include "core/scheduling/clashrules.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "classslot.h"
+#include "core/scheduling/classslot.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
-#include "csvexport.h"
+#include "core/scheduling/csvexport.h"
 
-#include "scheduling/schedulegrid.h"
+#include "core/scheduling/schedulegrid.h"
 
 #include <QSaveFile>
 

@@ -1,8 +1,8 @@
-#include "filterchoices.h"
+#include "core/scheduling/filterchoices.h"
 
-#include "datastore/datamodule.h"
-#include "datastore/engineerror.h"
-#include "scheduling/schedule.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
+#include "core/scheduling/schedule.h"
 
 namespace qv {
 

@@ -1,13 +1,13 @@
-#include "gridfill.h"
+#include "core/scheduling/gridfill.h"
 
-#include "common/strings.h"
-#include "datastore/database.h"
-#include "datastore/engineerror.h"
-#include "datastore/query.h"
-#include "scheduling/celltemplate.h"
-#include "scheduling/schedule.h"
-#include "scheduling/schedulegrid.h"
-#include "scheduling/timerows.h"
+#include "core/common/strings.h"
+#include "core/datastore/database.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/query.h"
+#include "core/scheduling/celltemplate.h"
+#include "core/scheduling/schedule.h"
+#include "core/scheduling/schedulegrid.h"
+#include "core/scheduling/timerows.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "placement.h"
+#include "core/scheduling/placement.h"
 
-#include "datastore/datamodule.h"
-#include "scheduling/classclash.h"
-#include "scheduling/schedule.h"
+#include "core/datastore/datamodule.h"
+#include "core/scheduling/classclash.h"
+#include "core/scheduling/schedule.h"
 
 namespace qv {
 

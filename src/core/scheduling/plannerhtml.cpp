@@ -1,6 +1,6 @@
-#include "plannerhtml.h"
+#include "core/scheduling/plannerhtml.h"
 
-#include "common/display.h"
+#include "core/common/display.h"
 
 #include <algorithm>
 #include <vector>

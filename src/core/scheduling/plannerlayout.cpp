@@ -1,4 +1,4 @@
-#include "plannerlayout.h"
+#include "core/scheduling/plannerlayout.h"
 
 #include <algorithm>
 #include <cmath>

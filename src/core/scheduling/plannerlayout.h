@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheduling/plannermodel.h"
+#include "core/scheduling/plannermodel.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,4 +1,4 @@
-#include "plannermodel.h"
+#include "core/scheduling/plannermodel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "plannerrenderer.h"
+#include "core/scheduling/plannerrenderer.h"
 
-#include "common/display.h"
+#include "core/common/display.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>

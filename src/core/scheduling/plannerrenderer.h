@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scheduling/plannerlayout.h"
-#include "scheduling/plannermodel.h"
+#include "core/scheduling/plannerlayout.h"
+#include "core/scheduling/plannermodel.h"
 
 #include <QColor>
 #include <QFont>

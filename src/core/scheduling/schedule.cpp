@@ -1,11 +1,11 @@
-#include "schedule.h"
+#include "core/scheduling/schedule.h"
 
-#include "common/clock.h"
-#include "common/prompter.h"
-#include "config/config.h"
-#include "config/inifile.h"
-#include "config/translate.h"
-#include "datastore/sqldialect.h"
+#include "core/common/clock.h"
+#include "core/common/prompter.h"
+#include "core/config/config.h"
+#include "core/config/inifile.h"
+#include "core/config/translate.h"
+#include "core/datastore/sqldialect.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
-#include "schedulegrid.h"
+#include "core/scheduling/schedulegrid.h"
 
-#include "datastore/table.h"
-#include "scheduling/timerows.h"
+#include "core/datastore/table.h"
+#include "core/scheduling/timerows.h"
 
 #include <QStringList>
 

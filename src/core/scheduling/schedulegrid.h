@@ -15,7 +15,7 @@
 //   qv::ClearScheduleGrid(grid);
 //   qv::FillScheduleGrid(grid, db, schedule, config.ScheduleScript);   (gridfill.h)
 
-#include "scheduling/timerows.h"
+#include "core/scheduling/timerows.h"
 
 #include <QList>
 #include <QString>

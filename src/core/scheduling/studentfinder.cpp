@@ -1,10 +1,10 @@
-#include "studentfinder.h"
+#include "core/scheduling/studentfinder.h"
 
-#include "common/prompter.h"
-#include "config/config.h"
-#include "config/translate.h"
-#include "datastore/datamodule.h"
-#include "scheduling/schedule.h"
+#include "core/common/prompter.h"
+#include "core/config/config.h"
+#include "core/config/translate.h"
+#include "core/datastore/datamodule.h"
+#include "core/scheduling/schedule.h"
 
 namespace qv {
 

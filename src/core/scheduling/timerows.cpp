@@ -1,8 +1,8 @@
-#include "timerows.h"
+#include "core/scheduling/timerows.h"
 
-#include "common/datetimes.h"
-#include "datastore/query.h"
-#include "scheduling/plannermodel.h"
+#include "core/common/datetimes.h"
+#include "core/datastore/query.h"
+#include "core/scheduling/plannermodel.h"
 
 namespace qv {
 

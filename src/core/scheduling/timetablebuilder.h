@@ -11,8 +11,8 @@
 // student's enrolments come from one query each, so a rebuild costs a handful of statements
 // whatever the number of classes.
 
-#include "scheduling/plannermodel.h"
-#include "scheduling/timerows.h"
+#include "core/scheduling/plannermodel.h"
+#include "core/scheduling/timerows.h"
 
 #include <QDate>
 #include <QString>

@@ -1,15 +1,15 @@
-#include "timetablecsv.h"
+#include "core/scheduling/timetablecsv.h"
 
-#include "common/datetimes.h"
-#include "datastore/database.h"
-#include "datastore/datafolder.h"
-#include "datastore/engineerror.h"
-#include "scheduling/csvexport.h"
-#include "scheduling/gridfill.h"
-#include "scheduling/schedule.h"
-#include "scheduling/schedulegrid.h"
-#include "scheduling/timerows.h"
-#include "scheduling/timetablebuilder.h"
+#include "core/common/datetimes.h"
+#include "core/datastore/database.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/engineerror.h"
+#include "core/scheduling/csvexport.h"
+#include "core/scheduling/gridfill.h"
+#include "core/scheduling/schedule.h"
+#include "core/scheduling/schedulegrid.h"
+#include "core/scheduling/timerows.h"
+#include "core/scheduling/timetablebuilder.h"
 
 #include <QDir>
 

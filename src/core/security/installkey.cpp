@@ -1,4 +1,4 @@
-#include "installkey.h"
+#include "core/security/installkey.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "secure.h"
+#include "core/security/secure.h"
 
-#include "config/config.h"
+#include "core/config/config.h"
 
 namespace qv {
 

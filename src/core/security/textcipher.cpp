@@ -1,4 +1,4 @@
-#include "textcipher.h"
+#include "core/security/textcipher.h"
 
 namespace qv {
 namespace {

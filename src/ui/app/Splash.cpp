@@ -1,4 +1,4 @@
-#include "Splash.h"
+#include "ui/app/Splash.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,7 +1,7 @@
-#include "fDataMissing.h"
+#include "ui/app/fDataMissing.h"
 
-#include "app/foldersearch.h"
-#include "common/prompter.h"
+#include "core/session/foldersearch.h"
+#include "core/common/prompter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,18 +1,18 @@
-#include "program.h"
+#include "ui/app/program.h"
 
-#include "Splash.h"
-#include "fDataMissing.h"
+#include "ui/app/Splash.h"
+#include "ui/app/fDataMissing.h"
 
-#include "app/opendatabase.h"
-#include "common/files.h"
-#include "common/prompter.h"
-#include "config/config.h"
-#include "config/translate.h"
-#include "datastore/datafolder.h"
-#include "datastore/datamodule.h"
-#include "datastore/engineerror.h"
-#include "scheduling/schedule.h"
-#include "shell/fMain.h"
+#include "core/session/opendatabase.h"
+#include "core/common/files.h"
+#include "core/common/prompter.h"
+#include "core/config/config.h"
+#include "core/config/translate.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
+#include "core/scheduling/schedule.h"
+#include "ui/shell/fMain.h"
 
 #include <QApplication>
 #include <QDir>

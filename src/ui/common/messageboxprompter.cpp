@@ -1,4 +1,4 @@
-#include "messageboxprompter.h"
+#include "ui/common/messageboxprompter.h"
 
 #include <QApplication>
 #include <QMessageBox>

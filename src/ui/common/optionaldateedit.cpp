@@ -1,4 +1,4 @@
-#include "optionaldateedit.h"
+#include "ui/common/optionaldateedit.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>

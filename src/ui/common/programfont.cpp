@@ -1,7 +1,7 @@
-#include "programfont.h"
+#include "ui/common/programfont.h"
 
-#include "common/display.h"
-#include "config/config.h"
+#include "core/common/display.h"
+#include "core/config/config.h"
 
 #include <QWidget>
 

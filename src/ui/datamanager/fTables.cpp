@@ -1,17 +1,17 @@
-#include "fTables.h"
+#include "ui/datamanager/fTables.h"
 
-#include "datasource.h"
-#include "dbnavigator.h"
-#include "formpage.h"
-#include "radiogroup.h"
-#include "showerror.h"
-#include "tablegrid.h"
+#include "ui/dbkit/datasource.h"
+#include "ui/dbkit/dbnavigator.h"
+#include "ui/datamanager/formpage.h"
+#include "ui/dbkit/radiogroup.h"
+#include "ui/common/showerror.h"
+#include "ui/dbkit/tablegrid.h"
 
-#include "common/programfont.h"
-#include "common/prompter.h"
-#include "config/config.h"
-#include "datamanager/dataviews.h"
-#include "datastore/datamodule.h"
+#include "ui/common/programfont.h"
+#include "core/common/prompter.h"
+#include "core/config/config.h"
+#include "core/datamanager/dataviews.h"
+#include "core/datastore/datamodule.h"
 
 #include <QAction>
 #include <QApplication>

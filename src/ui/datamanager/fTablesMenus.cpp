@@ -1,9 +1,9 @@
 // The data manager's menus. The tools of the File, Search and Records menus stay disabled until
 // their commands are connected (setToolAvailable).
-#include "fTables.h"
+#include "ui/datamanager/fTables.h"
 
-#include "common/shell.h"
-#include "shell/help.h"
+#include "core/common/shell.h"
+#include "ui/common/help.h"
 
 #include <QAction>
 #include <QMenuBar>

@@ -1,13 +1,13 @@
-#include "formpage.h"
+#include "ui/datamanager/formpage.h"
 
-#include "DBDateTimePicker.h"
-#include "datasource.h"
-#include "dbcontrols.h"
+#include "ui/dbkit/DBDateTimePicker.h"
+#include "ui/dbkit/datasource.h"
+#include "ui/dbkit/dbcontrols.h"
 
-#include "datamanager/secretfields.h"
-#include "datastore/datamodule.h"
-#include "scheduling/fDaySelect.h"
-#include "scheduling/fSelector.h"
+#include "core/datamanager/secretfields.h"
+#include "core/datastore/datamodule.h"
+#include "ui/scheduling/fDaySelect.h"
+#include "ui/scheduling/fSelector.h"
 
 #include <QColorDialog>
 #include <QFormLayout>

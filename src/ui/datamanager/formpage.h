@@ -4,7 +4,7 @@
 // lookups, buttons) and the fields of its table: one data-aware control per field, in two
 // columns, with a "..." button beside the fields that have a picker.
 
-#include "datamanager/dataviews.h"
+#include "core/datamanager/dataviews.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "classlistbox.h"
+#include "ui/enrollment/classlistbox.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>

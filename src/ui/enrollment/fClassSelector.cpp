@@ -1,19 +1,19 @@
-#include "fClassSelector.h"
+#include "ui/enrollment/fClassSelector.h"
 
-#include "classlistbox.h"
+#include "ui/enrollment/classlistbox.h"
 
-#include "common/progress.h"
-#include "common/prompter.h"
-#include "config/config.h"
-#include "config/translate.h"
-#include "datastore/datamodule.h"
-#include "datastore/engineerror.h"
-#include "enrollment/classinfo.h"
-#include "enrollment/classlists.h"
-#include "enrollment/enrollment.h"
-#include "enrollment/enrollsave.h"
-#include "security/secure.h"
-#include "shell/help.h"
+#include "core/common/progress.h"
+#include "core/common/prompter.h"
+#include "core/config/config.h"
+#include "core/config/translate.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
+#include "core/enrollment/classinfo.h"
+#include "core/enrollment/classlists.h"
+#include "core/enrollment/enrollment.h"
+#include "core/enrollment/enrollsave.h"
+#include "core/security/secure.h"
+#include "ui/common/help.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "enrollment/availabilityrows.h"
+#include "core/enrollment/availabilityrows.h"
 
 #include <QDialog>
 #include <optional>

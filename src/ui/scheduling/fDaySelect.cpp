@@ -1,7 +1,7 @@
-#include "fDaySelect.h"
+#include "ui/scheduling/fDaySelect.h"
 
-#include "common/programfont.h"
-#include "config/translate.h"
+#include "ui/common/programfont.h"
+#include "core/config/translate.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -1,14 +1,14 @@
-#include "fFind.h"
+#include "ui/scheduling/fFind.h"
 
-#include "common/programfont.h"
-#include "common/prompter.h"
-#include "config/config.h"
-#include "datastore/datamodule.h"
-#include "datastore/engineerror.h"
-#include "scheduling/schedule.h"
-#include "scheduling/studentfinder.h"
-#include "security/secure.h"
-#include "shell/help.h"
+#include "ui/common/programfont.h"
+#include "core/common/prompter.h"
+#include "core/config/config.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
+#include "core/scheduling/schedule.h"
+#include "core/scheduling/studentfinder.h"
+#include "core/security/secure.h"
+#include "ui/common/help.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,16 +1,16 @@
-#include "fSchedFilter.h"
+#include "ui/scheduling/fSchedFilter.h"
 
-#include "common/clock.h"
-#include "common/programfont.h"
-#include "common/prompter.h"
-#include "config/config.h"
-#include "config/translate.h"
-#include "datastore/datamodule.h"
-#include "datastore/engineerror.h"
-#include "scheduling/filterchoices.h"
-#include "scheduling/schedule.h"
-#include "security/secure.h"
-#include "shell/help.h"
+#include "core/common/clock.h"
+#include "ui/common/programfont.h"
+#include "core/common/prompter.h"
+#include "core/config/config.h"
+#include "core/config/translate.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
+#include "core/scheduling/filterchoices.h"
+#include "core/scheduling/schedule.h"
+#include "core/security/secure.h"
+#include "ui/common/help.h"
 
 #include <QComboBox>
 #include <QCompleter>

@@ -1,11 +1,11 @@
-#include "fSelector.h"
+#include "ui/scheduling/fSelector.h"
 
-#include "common/commatext.h"
-#include "common/programfont.h"
-#include "common/prompter.h"
-#include "datastore/datamodule.h"
-#include "datastore/engineerror.h"
-#include "scheduling/filterchoices.h"
+#include "core/common/commatext.h"
+#include "ui/common/programfont.h"
+#include "core/common/prompter.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
+#include "core/scheduling/filterchoices.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -1,17 +1,17 @@
-#include "placementcommands.h"
+#include "ui/scheduling/placementcommands.h"
 
-#include "plannerwidget.h"
+#include "ui/scheduling/plannerwidget.h"
 
-#include "common/prompter.h"
-#include "config/config.h"
-#include "config/translate.h"
-#include "datastore/datamodule.h"
-#include "datastore/engineerror.h"
-#include "enrollment/availability.h"
-#include "enrollment/enrollment.h"
-#include "scheduling/classclash.h"
-#include "scheduling/placement.h"
-#include "scheduling/schedule.h"
+#include "core/common/prompter.h"
+#include "core/config/config.h"
+#include "core/config/translate.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
+#include "core/enrollment/availability.h"
+#include "core/enrollment/enrollment.h"
+#include "core/scheduling/classclash.h"
+#include "core/scheduling/placement.h"
+#include "core/scheduling/schedule.h"
 
 #include <QAction>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "plannerwidget.h"
+#include "ui/scheduling/plannerwidget.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scheduling/plannerlayout.h"
-#include "scheduling/plannermodel.h"
-#include "scheduling/plannerrenderer.h"
+#include "core/scheduling/plannerlayout.h"
+#include "core/scheduling/plannermodel.h"
+#include "core/scheduling/plannerrenderer.h"
 
 #include <QAbstractScrollArea>
 #include <optional>

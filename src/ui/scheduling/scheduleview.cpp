@@ -1,19 +1,19 @@
-#include "scheduleview.h"
+#include "ui/scheduling/scheduleview.h"
 
-#include "plannerwidget.h"
+#include "ui/scheduling/plannerwidget.h"
 
-#include "common/clock.h"
-#include "common/display.h"
-#include "common/prompter.h"
-#include "config/config.h"
-#include "config/translate.h"
-#include "datastore/datamodule.h"
-#include "datastore/engineerror.h"
-#include "scheduling/csvexport.h"
-#include "scheduling/schedule.h"
-#include "scheduling/timerows.h"
-#include "scheduling/timetablebuilder.h"
-#include "security/secure.h"
+#include "core/common/clock.h"
+#include "core/common/display.h"
+#include "core/common/prompter.h"
+#include "core/config/config.h"
+#include "core/config/translate.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
+#include "core/scheduling/csvexport.h"
+#include "core/scheduling/schedule.h"
+#include "core/scheduling/timerows.h"
+#include "core/scheduling/timetablebuilder.h"
+#include "core/security/secure.h"
 
 #include <QApplication>
 #include <QTableWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scheduling/gridfill.h"
-#include "scheduling/schedulegrid.h"
+#include "core/scheduling/gridfill.h"
+#include "core/scheduling/schedulegrid.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,13 +1,13 @@
-#include "fMain.h"
+#include "ui/shell/fMain.h"
 
-#include "fMainCommands.h"
-#include "help.h"
-#include "scheduling/placementcommands.h"
-#include "scheduling/plannerwidget.h"
+#include "ui/shell/fMainCommands.h"
+#include "ui/common/help.h"
+#include "ui/scheduling/placementcommands.h"
+#include "ui/scheduling/plannerwidget.h"
 
-#include "common/files.h"
-#include "common/prompter.h"
-#include "common/shell.h"
+#include "core/common/files.h"
+#include "core/common/prompter.h"
+#include "core/common/shell.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -1,16 +1,16 @@
-#include "fMainCommands.h"
+#include "ui/shell/fMainCommands.h"
 
-#include "fMain.h"
-#include "help.h"
-#include "scheduling/fFind.h"
-#include "scheduling/fSchedFilter.h"
-#include "scheduling/scheduleview.h"
+#include "ui/shell/fMain.h"
+#include "ui/common/help.h"
+#include "ui/scheduling/fFind.h"
+#include "ui/scheduling/fSchedFilter.h"
+#include "ui/scheduling/scheduleview.h"
 
-#include "common/prompter.h"
-#include "common/shell.h"
-#include "config/translate.h"
-#include "datamanager/fTables.h"
-#include "enrollment/fClassSelector.h"
+#include "core/common/prompter.h"
+#include "core/common/shell.h"
+#include "core/config/translate.h"
+#include "ui/datamanager/fTables.h"
+#include "ui/enrollment/fClassSelector.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

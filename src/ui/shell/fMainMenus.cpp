@@ -1,6 +1,6 @@
 // The main menu and the timetable item pop-up, built from one table each.
-#include "fMain.h"
-#include "mainicons.h"
+#include "ui/shell/fMain.h"
+#include "ui/shell/mainicons.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -1,11 +1,11 @@
 // The timetable's working surface in the main window: the block pop-up menu's commands, drag and
 // stretch checks, and the availability window's command.
-#include "fMain.h"
+#include "ui/shell/fMain.h"
 
-#include "datamanager/fTables.h"
-#include "enrollment/fManageAvailability.h"
-#include "scheduling/placementcommands.h"
-#include "scheduling/plannerwidget.h"
+#include "ui/datamanager/fTables.h"
+#include "ui/enrollment/fManageAvailability.h"
+#include "ui/scheduling/placementcommands.h"
+#include "ui/scheduling/plannerwidget.h"
 
 #include <QAction>
 

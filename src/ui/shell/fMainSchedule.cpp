@@ -1,9 +1,9 @@
 // The timetable operations other windows call on the main window. The timetable view behind them
 // (TScheduleView) is made on first use as a child of the window.
-#include "fMain.h"
+#include "ui/shell/fMain.h"
 
-#include "scheduling/plannerwidget.h"
-#include "scheduling/scheduleview.h"
+#include "ui/scheduling/plannerwidget.h"
+#include "ui/scheduling/scheduleview.h"
 
 #include <QAction>
 #include <QTableWidget>

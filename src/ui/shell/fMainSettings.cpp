@@ -1,11 +1,11 @@
 // Where the main window meets the settings: the configured terms, language and font at creation,
 // the per-user settings at closing, and RefreshControls.
-#include "fMain.h"
+#include "ui/shell/fMain.h"
 
-#include "common/display.h"
-#include "config/config.h"
-#include "config/translate.h"
-#include "scheduling/plannerwidget.h"
+#include "core/common/display.h"
+#include "core/config/config.h"
+#include "core/config/translate.h"
+#include "ui/scheduling/plannerwidget.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The toolbar band at the top of the client area. Each button is its own action that runs its
 // menu command, so the two can be gated apart (btnData and btnConfig follow the rights).
-#include "fMain.h"
-#include "mainicons.h"
+#include "ui/shell/fMain.h"
+#include "ui/shell/mainicons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "mainicons.h"
+#include "ui/shell/mainicons.h"
 
 #include <QPainter>
 #include <QPainterPath>

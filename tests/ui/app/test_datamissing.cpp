@@ -1,6 +1,6 @@
-#include "app/fDataMissing.h"
-#include "app/foldersearch.h"
-#include "datastore/datafolder.h"
+#include "ui/app/fDataMissing.h"
+#include "core/session/foldersearch.h"
+#include "core/datastore/datafolder.h"
 #include "scriptedprompter.h"
 #include "tempfolder.h"
 

@@ -1,11 +1,11 @@
-#include "app/fDataMissing.h"
-#include "app/program.h"
-#include "config/config.h"
+#include "ui/app/fDataMissing.h"
+#include "ui/app/program.h"
+#include "core/config/config.h"
 #include "configscope.h"
-#include "datastore/datafolder.h"
+#include "core/datastore/datafolder.h"
 #include "qtprinters.h"
 #include "scriptedprompter.h"
-#include "shell/fMain.h"
+#include "ui/shell/fMain.h"
 #include "tempfolder.h"
 
 #include <QApplication>

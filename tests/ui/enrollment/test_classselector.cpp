@@ -1,12 +1,12 @@
-#include "common/progress.h"
+#include "core/common/progress.h"
 #include "enrollfixture.h"
-#include "enrollment/classlistbox.h"
-#include "enrollment/fClassSelector.h"
-#include "scheduling/schedule.h"
-#include "scheduling/timetablebuilder.h"
+#include "ui/enrollment/classlistbox.h"
+#include "ui/enrollment/fClassSelector.h"
+#include "core/scheduling/schedule.h"
+#include "core/scheduling/timetablebuilder.h"
 #include "scriptedprompter.h"
-#include "security/secure.h"
-#include "shell/fMain.h"
+#include "core/security/secure.h"
+#include "ui/shell/fMain.h"
 
 #include <QApplication>
 #include <QCheckBox>

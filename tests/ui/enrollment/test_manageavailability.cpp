@@ -1,13 +1,13 @@
 // The Manage Availability window driven as a person would: choosing an entity, typing, New, Edit,
 // Save, Delete, loading rows and closing, on a real data folder.
-#include "common/optionaldateedit.h"
-#include "config/config.h"
+#include "ui/common/optionaldateedit.h"
+#include "core/config/config.h"
 #include "configscope.h"
-#include "datastore/datafolder.h"
-#include "datastore/datamodule.h"
-#include "enrollment/availability.h"
-#include "enrollment/fManageAvailability.h"
-#include "scheduling/fDaySelect.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/datamodule.h"
+#include "core/enrollment/availability.h"
+#include "ui/enrollment/fManageAvailability.h"
+#include "ui/scheduling/fDaySelect.h"
 #include "scriptedprompter.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "common/clock.h"
-#include "config/config.h"
+#include "core/common/clock.h"
+#include "core/config/config.h"
 #include "configscope.h"
-#include "datastore/datafolder.h"
-#include "datastore/datamodule.h"
-#include "scheduling/schedule.h"
-#include "security/secure.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/datamodule.h"
+#include "core/scheduling/schedule.h"
+#include "core/security/secure.h"
 #include "tempfolder.h"
 
 #include <QApplication>

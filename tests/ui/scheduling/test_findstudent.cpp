@@ -1,6 +1,6 @@
 #include "filterschool.h"
-#include "scheduling/fFind.h"
-#include "scheduling/studentfinder.h"
+#include "ui/scheduling/fFind.h"
+#include "core/scheduling/studentfinder.h"
 #include "scriptedprompter.h"
 
 #include <QLabel>

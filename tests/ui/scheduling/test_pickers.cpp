@@ -1,6 +1,6 @@
 #include "filterschool.h"
-#include "scheduling/fDaySelect.h"
-#include "scheduling/fSelector.h"
+#include "ui/scheduling/fDaySelect.h"
+#include "ui/scheduling/fSelector.h"
 
 #include <QListWidget>
 #include <QPushButton>

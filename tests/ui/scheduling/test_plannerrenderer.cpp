@@ -1,5 +1,5 @@
-#include "scheduling/plannerrenderer.h"
-#include "scheduling/plannerwidget.h"
+#include "core/scheduling/plannerrenderer.h"
+#include "ui/scheduling/plannerwidget.h"
 
 #include <QDir>
 #include <QFontMetricsF>

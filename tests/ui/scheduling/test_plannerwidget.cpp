@@ -1,4 +1,4 @@
-#include "scheduling/plannerwidget.h"
+#include "ui/scheduling/plannerwidget.h"
 
 #include <QScrollBar>
 #include <QTest>

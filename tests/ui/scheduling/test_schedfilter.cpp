@@ -1,5 +1,5 @@
 #include "filterschool.h"
-#include "scheduling/fSchedFilter.h"
+#include "ui/scheduling/fSchedFilter.h"
 #include "scriptedprompter.h"
 
 #include <QComboBox>

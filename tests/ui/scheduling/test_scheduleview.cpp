@@ -1,14 +1,14 @@
-#include "../../scheduling/schoolfixture.h"
+#include "schoolfixture.h"
 #include "configscope.h"
 #include "scriptedprompter.h"
 
-#include "common/clock.h"
-#include "datastore/datamodule.h"
-#include "scheduling/plannerwidget.h"
-#include "scheduling/schedule.h"
-#include "scheduling/scheduleview.h"
-#include "security/secure.h"
-#include "shell/fMain.h"
+#include "core/common/clock.h"
+#include "core/datastore/datamodule.h"
+#include "ui/scheduling/plannerwidget.h"
+#include "core/scheduling/schedule.h"
+#include "ui/scheduling/scheduleview.h"
+#include "core/security/secure.h"
+#include "ui/shell/fMain.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/help.h"
+#include "ui/common/help.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "config/config.h"
+#include "core/config/config.h"
 #include "configscope.h"
 #include "qtprinters.h"
 #include "recordinglauncher.h"
-#include "scheduling/plannerwidget.h"
+#include "ui/scheduling/plannerwidget.h"
 #include "scriptedprompter.h"
-#include "shell/fMain.h"
-#include "shell/fMainCommands.h"
+#include "ui/shell/fMain.h"
+#include "ui/shell/fMainCommands.h"
 #include "tempfolder.h"
 
 #include <QDir>

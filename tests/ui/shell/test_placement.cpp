@@ -1,18 +1,18 @@
 // The timetable as a working surface, driven through the main window: right-clicks, the block
 // menu and its commands, and dragging or stretching blocks, on a small school.
-#include "config/config.h"
+#include "core/config/config.h"
 #include "configscope.h"
-#include "datamanager/fTables.h"
-#include "datastore/datafolder.h"
-#include "datastore/datamodule.h"
-#include "enrollment/availability.h"
-#include "enrollment/fManageAvailability.h"
-#include "scheduling/classclash.h"
-#include "scheduling/placementcommands.h"
-#include "scheduling/plannerwidget.h"
-#include "scheduling/schedule.h"
+#include "ui/datamanager/fTables.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/datamodule.h"
+#include "core/enrollment/availability.h"
+#include "ui/enrollment/fManageAvailability.h"
+#include "core/scheduling/classclash.h"
+#include "ui/scheduling/placementcommands.h"
+#include "ui/scheduling/plannerwidget.h"
+#include "core/scheduling/schedule.h"
 #include "scriptedprompter.h"
-#include "shell/fMain.h"
+#include "ui/shell/fMain.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "datastore/database.h"
-#include "datastore/datafolder.h"
+#include "core/datastore/database.h"
+#include "core/datastore/datafolder.h"
 #include "qtprinters.h"
 #include "tempfolder.h"
 

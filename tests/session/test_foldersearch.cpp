@@ -1,4 +1,4 @@
-#include "app/foldersearch.h"
+#include "core/session/foldersearch.h"
 #include "tempfolder.h"
 
 #include <QDir>

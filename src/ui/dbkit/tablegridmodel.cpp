@@ -1,13 +1,13 @@
-#include "tablegridmodel.h"
+#include "ui/dbkit/tablegridmodel.h"
 
-#include "datasource.h"
-#include "showerror.h"
+#include "ui/dbkit/datasource.h"
+#include "ui/common/showerror.h"
 
-#include "datamanager/secretfields.h"
-#include "datastore/database.h"
-#include "datastore/sqldialect.h"
-#include "datastore/storage.h"
-#include "datastore/table.h"
+#include "core/datamanager/secretfields.h"
+#include "core/datastore/database.h"
+#include "core/datastore/sqldialect.h"
+#include "core/datastore/storage.h"
+#include "core/datastore/table.h"
 
 #include <QSqlQuery>
 

@@ -1,10 +1,10 @@
-#include "dbnavigator.h"
+#include "ui/dbkit/dbnavigator.h"
 
-#include "datasource.h"
-#include "showerror.h"
+#include "ui/dbkit/datasource.h"
+#include "ui/common/showerror.h"
 
-#include "common/prompter.h"
-#include "datastore/table.h"
+#include "core/common/prompter.h"
+#include "core/datastore/table.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "DBDateTimePicker.h"
+#include "ui/dbkit/DBDateTimePicker.h"
 
-#include "dbcontrols.h"
+#include "ui/dbkit/dbcontrols.h"
 
-#include "datastore/table.h"
+#include "core/datastore/table.h"
 
 #include <QLocale>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "foldersearch.h"
+#include "core/session/foldersearch.h"
 
 #include <QDir>
 

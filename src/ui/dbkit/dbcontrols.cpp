@@ -1,12 +1,12 @@
-#include "dbcontrols.h"
+#include "ui/dbkit/dbcontrols.h"
 
-#include "datasource.h"
-#include "showerror.h"
+#include "ui/dbkit/datasource.h"
+#include "ui/common/showerror.h"
 
-#include "datamanager/secretfields.h"
-#include "datastore/datamodule.h"
-#include "datastore/sqldialect.h"
-#include "datastore/table.h"
+#include "core/datamanager/secretfields.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/sqldialect.h"
+#include "core/datastore/table.h"
 
 #include <QHBoxLayout>
 #include <QListView>

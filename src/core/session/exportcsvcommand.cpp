@@ -1,6 +1,6 @@
-#include "exportcsvcommand.h"
+#include "core/session/exportcsvcommand.h"
 
-#include "scheduling/timetablecsv.h"
+#include "core/scheduling/timetablecsv.h"
 
 #include <QTextStream>
 

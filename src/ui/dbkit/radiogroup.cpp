@@ -1,4 +1,4 @@
-#include "radiogroup.h"
+#include "ui/dbkit/radiogroup.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

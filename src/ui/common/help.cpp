@@ -1,6 +1,6 @@
-#include "help.h"
+#include "ui/common/help.h"
 
-#include "common/shell.h"
+#include "core/common/shell.h"
 
 #include <QDir>
 #include <QDirIterator>

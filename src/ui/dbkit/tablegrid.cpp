@@ -1,11 +1,11 @@
-#include "tablegrid.h"
+#include "ui/dbkit/tablegrid.h"
 
-#include "datasource.h"
-#include "showerror.h"
-#include "tablegridmodel.h"
+#include "ui/dbkit/datasource.h"
+#include "ui/common/showerror.h"
+#include "ui/dbkit/tablegridmodel.h"
 
-#include "common/prompter.h"
-#include "datastore/table.h"
+#include "core/common/prompter.h"
+#include "core/datastore/table.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "datastore/datafolder.h"
-#include "datastore/datamodule.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/datamodule.h"
 #include "qtprinters.h"
 #include "tempfolder.h"
 

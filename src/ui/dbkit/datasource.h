@@ -11,7 +11,7 @@
 //   connect(&ds, &TDataSource::rowsChanged, ...);   // reload everything shown
 //   ds.updateRecord();                              // controls write what the user typed
 
-#include "datastore/table.h"
+#include "core/datastore/table.h"
 
 #include <QObject>
 #include <QPointer>

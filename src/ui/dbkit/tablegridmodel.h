@@ -10,7 +10,7 @@
 //   m.currentRow();                     // the view row of the component's cursor
 //   m.setData(m.index(r, c), value);    // moves the cursor to row r (posting an edit) and edits
 
-#include "datastore/schema.h"
+#include "core/datastore/schema.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

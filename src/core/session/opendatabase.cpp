@@ -1,10 +1,10 @@
-#include "opendatabase.h"
+#include "core/session/opendatabase.h"
 
-#include "common/clock.h"
-#include "common/prompter.h"
-#include "config/config.h"
-#include "datastore/datamodule.h"
-#include "datastore/engineerror.h"
+#include "core/common/clock.h"
+#include "core/common/prompter.h"
+#include "core/config/config.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
 
 #include <QCursor>
 #include <QGuiApplication>

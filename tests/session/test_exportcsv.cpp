@@ -1,8 +1,8 @@
-#include "../scheduling/schoolfixture.h"
-#include "app/exportcsvcommand.h"
-#include "config/inifile.h"
-#include "scheduling/timetablebuilder.h"
-#include "scheduling/timetablecsv.h"
+#include "schoolfixture.h"
+#include "core/session/exportcsvcommand.h"
+#include "core/config/inifile.h"
+#include "core/scheduling/timetablebuilder.h"
+#include "core/scheduling/timetablecsv.h"
 
 #include <QFile>
 #include <QTextStream>

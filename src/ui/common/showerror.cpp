@@ -1,7 +1,7 @@
-#include "showerror.h"
+#include "ui/common/showerror.h"
 
-#include "common/prompter.h"
-#include "datastore/engineerror.h"
+#include "core/common/prompter.h"
+#include "core/datastore/engineerror.h"
 
 void ShowError(const std::exception& e) {
     if (const auto* engine = dynamic_cast<const qv::EngineError*>(&e))
