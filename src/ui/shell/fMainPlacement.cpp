@@ -4,6 +4,7 @@
 
 #include "ui/datamanager/fTables.h"
 #include "ui/enrollment/fManageAvailability.h"
+#include "ui/scheduling/autoschedule.h"
 #include "ui/scheduling/placementcommands.h"
 #include "ui/scheduling/plannerwidget.h"
 
@@ -30,4 +31,13 @@ void TfrmMain::attachPlacement() {
         setCommandAllowed(a, false);
 
     plugCommand(ManageAvailability1, [this] { ShowManageAvailability(this); });
+
+    // The automatic schedulers replace classes wholesale; the timetable then shows the new ones.
+    for (auto [command, run] : {std::pair{AutoSchedulebyRequirements1, &::AutoSchedulebyRequirements},
+                                std::pair{AssignRoomstoClasses1, &::AssignRoomstoClasses},
+                                std::pair{AssignInstructorstoClasses1, &::AssignInstructorstoClasses},
+                                std::pair{AssignStudentstoGroups1, &::AssignStudentstoGroups}})
+        plugCommand(command, [this, run] {
+            if (run(this)) RefreshSchedule();
+        });
 }

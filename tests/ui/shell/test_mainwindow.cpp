@@ -154,7 +154,9 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
          {"Exit1",           "ExportScheduletoCSV1", "Index1",       "CommonQuestions1", "EmailFeedback1",
           "ShowAllClasses1", "RefreshSchedule1",     "tbtRefresh",   "tbnHelp",          "Filters1",
           "btnFilter",       "FindStudent1",         "btnFind",      "FindNext1",        "btnFindNext",
-          "AddClasses1",     "btnAddClass",          "DataManager1", "btnData",          "Editclass1"})
+          "AddClasses1",     "btnAddClass",          "DataManager1", "btnData",          "Editclass1",
+          "AutoSchedulebyRequirements1", "AssignRoomstoClasses1", "AssignInstructorstoClasses1",
+          "AssignStudentstoGroups1"})
         EXPECT_TRUE(w.command(name)->isEnabled()) << name;
 
     // A window that lands plugs its handler: the menu command and its toolbar button come alive.

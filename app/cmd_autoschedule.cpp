@@ -1,0 +1,20 @@
+// "quorvin auto-schedule" and "quorvin assign": the automatic schedulers without a window.
+#include "commands.h"
+#include "core/session/autoschedcommand.h"
+
+#include <QTextStream>
+#include <unistd.h>
+
+namespace {
+
+const QvCommand autoSchedule("auto-schedule", qv::AutoScheduleUsage, [](const QStringList& args) {
+    QTextStream out(stdout), err(stderr);
+    return qv::RunAutoScheduleCommand(args, out, err, isatty(STDERR_FILENO));
+});
+
+const QvCommand assign("assign", qv::AssignUsage, [](const QStringList& args) {
+    QTextStream out(stdout), err(stderr);
+    return qv::RunAssignCommand(args, out, err, isatty(STDERR_FILENO));
+});
+
+} // namespace

@@ -1,0 +1,226 @@
+#include "core/session/autoschedcommand.h"
+
+#include "core/common/progress.h"
+#include "core/common/prompter.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/datamodule.h"
+#include "core/datastore/engineerror.h"
+#include "core/scheduling/autoassign.h"
+#include "core/scheduling/classclash.h"
+#include "core/scheduling/requirements.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <memory>
+
+namespace qv {
+
+const char* const AutoScheduleUsage = "auto-schedule --data-folder DIR [--yes] [--max-seconds N]";
+const char* const AssignUsage = "assign --data-folder DIR rooms|instructors|groups [--yes] [--max-steps N]";
+
+namespace {
+
+// Answers the command's one question with Yes (the caller asked with --yes) and prints every
+// other box as a line: warnings and errors on stderr, the rest on stdout.
+class CommandPrompter : public Prompter {
+public:
+    CommandPrompter(const char* command, QTextStream& out, QTextStream& err)
+        : m_command(command), m_out(out), m_err(err) {}
+    int ask(const QString&, const QString& text, MsgIcon icon, int buttons) override {
+        if (buttons & BtnYes) return BtnYes;
+        QTextStream& to = (icon == MsgIcon::Warning || icon == MsgIcon::Error) ? m_err : m_out;
+        to << "quorvin " << m_command << ": " << text << "\n";
+        to.flush();
+        return BtnOk;
+    }
+
+private:
+    const char* m_command;
+    QTextStream& m_out;
+    QTextStream& m_err;
+};
+
+// One line on stderr rewritten in place, at most a few times a second.
+class TerminalProgress : public Progress {
+public:
+    explicit TerminalProgress(QTextStream* err) : m_err(err) { m_timer.start(); }
+    ~TerminalProgress() override {
+        if (m_err && m_shown) *m_err << "\r\033[K" << Qt::flush;
+    }
+    void setText(const QString& text) override {
+        Progress::setText(text);
+        show(true);
+    }
+    void setValue(int value) override {
+        Progress::setValue(value);
+        show(false);
+    }
+
+private:
+    void show(bool now) {
+        if (!m_err || (!now && m_timer.elapsed() < 200)) return;
+        m_timer.restart();
+        m_shown = true;
+        *m_err << "\r\033[K" << text() << " " << value() << "/" << maximum() << Qt::flush;
+    }
+    QTextStream* m_err;
+    QElapsedTimer m_timer;
+    bool m_shown = false;
+};
+
+struct Options {
+    QString folder;
+    bool yes = false;
+    qint64 limit = 0;
+    QStringList positional;
+};
+
+// Parses --data-folder DIR, --yes and the limit option; "" when fine, else the error.
+QString parse(const QStringList& args, const QString& limitOption, Options& o) {
+    bool haveFolder = false, haveLimit = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString option = args[i];
+        QString value;
+        bool inlineValue = false;
+        if (option.startsWith(QLatin1String("--")) && option.contains(QLatin1Char('='))) {
+            value = option.mid(option.indexOf(QLatin1Char('=')) + 1);
+            option = option.left(option.indexOf(QLatin1Char('=')));
+            inlineValue = true;
+        }
+        const auto take = [&]() {
+            if (inlineValue) return true;
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
+            return true;
+        };
+        if (option == QLatin1String("--yes")) {
+            if (inlineValue) return QStringLiteral("--yes takes no value");
+            o.yes = true;
+        } else if (option == QLatin1String("--data-folder")) {
+            if (haveFolder) return QStringLiteral("--data-folder is given twice");
+            if (!take() || value.trimmed().isEmpty()) return QStringLiteral("--data-folder needs a value");
+            haveFolder = true;
+            o.folder = value;
+        } else if (option == limitOption) {
+            if (haveLimit) return option + QStringLiteral(" is given twice");
+            bool ok = false;
+            if (take()) o.limit = value.toLongLong(&ok);
+            if (!ok || o.limit <= 0) return option + QStringLiteral(" needs a whole number above 0");
+            haveLimit = true;
+        } else if (option.startsWith(QLatin1Char('-'))) {
+            return QStringLiteral("unknown option ") + option;
+        } else {
+            o.positional << option;
+        }
+    }
+    if (!haveFolder) return QStringLiteral("--data-folder is required");
+    return {};
+}
+
+int usage(QTextStream& err, const char* command, const QString& text) {
+    err << "quorvin " << command << ": " << text << " (see quorvin --help)\n";
+    err.flush();
+    return 2;
+}
+
+int failure(QTextStream& err, const char* command, const QString& text) {
+    err << "quorvin " << command << ": " << text << "\n";
+    err.flush();
+    return 1;
+}
+
+// Runs a job on the data folder with the command's prompter and progress installed.
+template <typename Job>
+int onDataFolder(const char* command, const Options& o, QTextStream& out, QTextStream& err,
+                 bool progressOnErr, Job job) {
+    if (!HasDataFiles(o.folder))
+        return failure(err, command,
+                       QStringLiteral("%1 is not a data folder").arg(QDir::toNativeSeparators(o.folder)));
+    const std::shared_ptr<Prompter> previous =
+        installPrompter(std::make_shared<CommandPrompter>(command, out, err));
+    int code = 1;
+    try {
+        InstallClassRules();
+        TDM dm;
+        dm.connectTo(o.folder);
+        TerminalProgress progress(progressOnErr ? &err : nullptr);
+        code = job(dm, progress);
+    } catch (const EngineError& e) {
+        code = failure(err, command, e.message());
+    } catch (const std::exception& e) {
+        code = failure(err, command, QString::fromUtf8(e.what()));
+    }
+    installPrompter(previous);
+    return code;
+}
+
+qint64 count(TDM& dm, const char* table) {
+    return dm.DB.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong();
+}
+
+} // namespace
+
+int RunAutoScheduleCommand(const QStringList& args, QTextStream& out, QTextStream& err, bool progressOnErr) {
+    const char* command = "auto-schedule";
+    Options o;
+    const QString problem = parse(args, QStringLiteral("--max-seconds"), o);
+    if (!problem.isEmpty()) return usage(err, command, problem);
+    if (!o.positional.isEmpty())
+        return usage(err, command, QStringLiteral("unexpected argument ") + o.positional.first());
+    return onDataFolder(command, o, out, err, progressOnErr, [&](TDM& dm, Progress& progress) {
+        if (!o.yes) {
+            QStringList warnings;
+            const WorkList list = BuildWorkList(dm, &warnings);
+            return failure(
+                err, command,
+                QStringLiteral("would replace all %1 classes with %2 classes built from the requirements; "
+                               "nothing changed (add --yes to do it)")
+                    .arg(count(dm, "Classes"))
+                    .arg(list.entries.size()));
+        }
+        SearchLimits limits;
+        limits.maxMilliseconds = o.limit * 1000;
+        const RequirementsRun run = AutoScheduleByRequirements(dm, progress, limits);
+        if (!run.explanation.isEmpty()) err << run.explanation << "\n" << Qt::flush;
+        if (run.status != RequirementsRun::Done) return 1;
+        out << "quorvin " << command << ": " << run.classes << " classes written\n" << Qt::flush;
+        return 0;
+    });
+}
+
+int RunAssignCommand(const QStringList& args, QTextStream& out, QTextStream& err, bool progressOnErr) {
+    const char* command = "assign";
+    Options o;
+    const QString problem = parse(args, QStringLiteral("--max-steps"), o);
+    if (!problem.isEmpty()) return usage(err, command, problem);
+    const QStringList kinds{QStringLiteral("rooms"), QStringLiteral("instructors"), QStringLiteral("groups")};
+    if (o.positional.size() != 1 || !kinds.contains(o.positional.first()))
+        return usage(err, command, QStringLiteral("name one of rooms, instructors or groups"));
+    const QString kind = o.positional.first();
+    return onDataFolder(command, o, out, err, progressOnErr, [&](TDM& dm, Progress& progress) {
+        if (!o.yes) {
+            const bool groups = kind == QLatin1String("groups");
+            return failure(err, command,
+                           QStringLiteral("would give all %1 %2 new %3; nothing changed (add --yes to do it)")
+                               .arg(count(dm, groups ? "Students" : "Classes"))
+                               .arg(groups ? QStringLiteral("students") : QStringLiteral("classes"), kind));
+        }
+        AssignRun run;
+        if (kind == QLatin1String("rooms"))
+            run = AssignRooms(dm, progress, o.limit);
+        else if (kind == QLatin1String("instructors"))
+            run = AssignInstructors(dm, progress, o.limit);
+        else
+            run = AssignStudentsToGroups(dm);
+        if (!run.explanation.isEmpty()) err << run.explanation << "\n" << Qt::flush;
+        if (run.status != AssignRun::Done) return 1;
+        const QString done = kind == QLatin1String("groups")
+                                 ? QStringLiteral("%1 students put into groups").arg(run.assigned)
+                                 : QStringLiteral("%1 classes given %2").arg(run.assigned).arg(kind);
+        out << "quorvin " << command << ": " << done << "\n" << Qt::flush;
+        return 0;
+    });
+}
+
+} // namespace qv
