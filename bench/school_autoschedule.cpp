@@ -1,6 +1,5 @@
-// The automatic schedulers on the large demo school. The requirements search places one entry
-// per class of the first term (its type, days, length, instructor and its room's type, with the
-// whole school day as window); the room choice gives those classes rooms. Both are measured
+// The automatic schedulers on the large demo school: the requirements search over the school's
+// Requirements table, and the room choice for the classes of its first term. Both are measured
 // against the in-memory clash test over as many comparisons as the search made.
 #include "demoschool.h"
 
@@ -31,17 +30,11 @@ struct Fixture {
 
     Fixture() {
         dm.connectTo(DemoSchoolFolder(DemoSize::Large));
-        base = BuildWorkList(dm, nullptr); // rooms and class times (the demo has no requirements)
-        base.entries.clear();
+        base = BuildWorkList(dm, nullptr);
         const QString term = dm.DB.scalar(QStringLiteral("SELECT MIN(Term) FROM Classes")).toString();
         QHash<QString, QString> roomType;
-        QHash<QString, int> roomCapacity;
-        for (const RoomRow& r : base.rooms) {
+        for (const RoomRow& r : base.rooms)
             roomType.insert(r.id, r.type);
-            roomCapacity.insert(r.id, r.capacity);
-        }
-        const int dayStart = base.classTimes.empty() ? 0 : base.classTimes.front().startMs;
-        const int dayEnd = base.classTimes.empty() ? 86340000 : base.classTimes.back().endMs;
         TQuery q(dm.DB);
         q.setSql(QStringLiteral("SELECT %1, Capacity FROM Classes WHERE Term = ? ORDER BY Class")
                      .arg(ClassSlotColumns()));
@@ -51,17 +44,6 @@ struct Fixture {
         for (bool ok = q.first(); ok; ok = q.next()) {
             classes.push_back(ClassSlotFromQuery(q));
             capacity.push_back(int(q.intValue(QStringLiteral("Capacity"))));
-        }
-        for (const ClassSlot& c : classes) {
-            WorkEntry e;
-            e.name = c.key;
-            e.instructor = c.instructor;
-            e.roomType = roomType.value(c.room);
-            e.days = c.days;
-            e.windowStart = dayStart;
-            e.windowEnd = dayEnd;
-            e.duration = c.endMs - c.startMs;
-            base.entries.push_back(e);
         }
         // Rooms by type and size, largest first, as the room command orders them.
         std::vector<RoomRow> rooms = base.rooms;
