@@ -22,22 +22,19 @@ const char* const AssignUsage = "assign --data-folder DIR rooms|instructors|grou
 namespace {
 
 // Answers the command's one question with Yes (the caller asked with --yes) and prints every
-// other box as a line: warnings and errors on stderr, the rest on stdout.
+// other box on stderr: they are the program's messages; the command's summary goes to stdout.
 class CommandPrompter : public Prompter {
 public:
-    CommandPrompter(const char* command, QTextStream& out, QTextStream& err)
-        : m_command(command), m_out(out), m_err(err) {}
-    int ask(const QString&, const QString& text, MsgIcon icon, int buttons) override {
+    CommandPrompter(const char* command, QTextStream& err) : m_command(command), m_err(err) {}
+    int ask(const QString&, const QString& text, MsgIcon, int buttons) override {
         if (buttons & BtnYes) return BtnYes;
-        QTextStream& to = (icon == MsgIcon::Warning || icon == MsgIcon::Error) ? m_err : m_out;
-        to << "quorvin " << m_command << ": " << text << "\n";
-        to.flush();
+        m_err << "quorvin " << m_command << ": " << text << "\n";
+        m_err.flush();
         return BtnOk;
     }
 
 private:
     const char* m_command;
-    QTextStream& m_out;
     QTextStream& m_err;
 };
 
@@ -132,13 +129,12 @@ int failure(QTextStream& err, const char* command, const QString& text) {
 
 // Runs a job on the data folder with the command's prompter and progress installed.
 template <typename Job>
-int onDataFolder(const char* command, const Options& o, QTextStream& out, QTextStream& err,
-                 bool progressOnErr, Job job) {
+int onDataFolder(const char* command, const Options& o, QTextStream& err, bool progressOnErr, Job job) {
     if (!HasDataFiles(o.folder))
         return failure(err, command,
                        QStringLiteral("%1 is not a data folder").arg(QDir::toNativeSeparators(o.folder)));
     const std::shared_ptr<Prompter> previous =
-        installPrompter(std::make_shared<CommandPrompter>(command, out, err));
+        installPrompter(std::make_shared<CommandPrompter>(command, err));
     int code = 1;
     try {
         InstallClassRules();
@@ -168,7 +164,7 @@ int RunAutoScheduleCommand(const QStringList& args, QTextStream& out, QTextStrea
     if (!problem.isEmpty()) return usage(err, command, problem);
     if (!o.positional.isEmpty())
         return usage(err, command, QStringLiteral("unexpected argument ") + o.positional.first());
-    return onDataFolder(command, o, out, err, progressOnErr, [&](TDM& dm, Progress& progress) {
+    return onDataFolder(command, o, err, progressOnErr, [&](TDM& dm, Progress& progress) {
         if (!o.yes) {
             QStringList warnings;
             const WorkList list = BuildWorkList(dm, &warnings);
@@ -181,8 +177,8 @@ int RunAutoScheduleCommand(const QStringList& args, QTextStream& out, QTextStrea
         }
         SearchLimits limits;
         limits.maxMilliseconds = o.limit * 1000;
+        // A failed search's box already carries its explanation.
         const RequirementsRun run = AutoScheduleByRequirements(dm, progress, limits);
-        if (!run.explanation.isEmpty()) err << run.explanation << "\n" << Qt::flush;
         if (run.status != RequirementsRun::Done) return 1;
         out << "quorvin " << command << ": " << run.classes << " classes written\n" << Qt::flush;
         return 0;
@@ -198,7 +194,7 @@ int RunAssignCommand(const QStringList& args, QTextStream& out, QTextStream& err
     if (o.positional.size() != 1 || !kinds.contains(o.positional.first()))
         return usage(err, command, QStringLiteral("name one of rooms, instructors or groups"));
     const QString kind = o.positional.first();
-    return onDataFolder(command, o, out, err, progressOnErr, [&](TDM& dm, Progress& progress) {
+    return onDataFolder(command, o, err, progressOnErr, [&](TDM& dm, Progress& progress) {
         if (!o.yes) {
             const bool groups = kind == QLatin1String("groups");
             return failure(err, command,
