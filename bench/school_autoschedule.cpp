@@ -24,13 +24,18 @@ namespace {
 
 struct Fixture {
     TDM dm;
-    WorkList base;
+    WorkList base;                  // the school's requirements
+    WorkList half;                  // every second class of them: a load the rooms can take
     std::vector<ClassSlot> classes; // the first term's
     std::vector<CandidateLine> roomLines;
 
     Fixture() {
         dm.connectTo(DemoSchoolFolder(DemoSize::Large));
         base = BuildWorkList(dm, nullptr);
+        half = base;
+        half.entries.clear();
+        for (size_t i = 0; i < base.entries.size(); i += 2)
+            half.entries.push_back(base.entries[i]);
         const QString term = dm.DB.scalar(QStringLiteral("SELECT MIN(Term) FROM Classes")).toString();
         QHash<QString, QString> roomType;
         for (const RoomRow& r : base.rooms)
@@ -56,7 +61,8 @@ struct Fixture {
             for (const RoomRow& r : rooms)
                 if (r.capacity >= capacity[size_t(i)] && (type.isEmpty() || r.type == type))
                     line.candidates << r.id;
-            roomLines.push_back(line);
+            // The room command gives a class without a room of its size no line.
+            if (!line.candidates.isEmpty()) roomLines.push_back(line);
         }
     }
     static std::unique_ptr<Fixture>& instance() {
@@ -85,13 +91,14 @@ double ClashBaseline(const Fixture& f, qint64 calls) {
 
 void BM_RequirementsSearch(benchmark::State& state) {
     Fixture& f = Fixture::get();
+    const WorkList& work = state.range(1) ? f.half : f.base;
     NullProgress progress;
     SearchLimits limits;
     limits.maxPasses = 20'000'000;
     PlacementResult last;
     RatioTimer timer;
     for (auto _ : state) {
-        WorkList list = f.base;
+        WorkList list = work;
         last = PlaceWorkList(list, progress, limits);
     }
     const double baseline = ClashBaseline(f, last.timeTests);
@@ -100,7 +107,7 @@ void BM_RequirementsSearch(benchmark::State& state) {
                      .arg(f.base.entries.size())
                      .arg(last.outcome == SearchOutcome::Placed ? QStringLiteral("all placed")
                                                                 : QStringLiteral("not placed")));
-    state.counters["entries"] = double(f.base.entries.size());
+    state.counters["entries"] = double(work.entries.size());
     state.counters["passes"] = double(last.passes);
     state.counters["time_tests"] = double(last.timeTests);
     state.counters["nodes_per_s"] =
@@ -135,7 +142,11 @@ void BM_RoomChoice(benchmark::State& state) {
         benchmark::Counter(double(last.steps) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_RequirementsSearch)->Arg(int(DemoSize::Large))->Unit(benchmark::kMillisecond);
+// Second argument 0: the school's requirements; 1: every second class of them.
+BENCHMARK(BM_RequirementsSearch)
+    ->Args({int(DemoSize::Large), 0})
+    ->Args({int(DemoSize::Large), 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomChoice)->Arg(int(DemoSize::Large))->Unit(benchmark::kMillisecond);
 
 } // namespace
