@@ -104,7 +104,7 @@ void BM_RequirementsSearch(benchmark::State& state) {
     const double baseline = ClashBaseline(f, last.timeTests);
     timer.report(state, baseline, QStringLiteral("ClassesClash x time tests"),
                  QStringLiteral("%1 entries, %2")
-                     .arg(f.base.entries.size())
+                     .arg(work.entries.size())
                      .arg(last.outcome == SearchOutcome::Placed ? QStringLiteral("all placed")
                                                                 : QStringLiteral("not placed")));
     state.counters["entries"] = double(work.entries.size());
