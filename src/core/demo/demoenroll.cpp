@@ -284,14 +284,23 @@ void BuildRecords(School& school, const Plan& plan, DemoRandom& rng) {
             school.health.push_back({int(s), rng.pick(termDays), Latin(health[rng.bounded(5)])});
     }
 
-    // Requirements: how many classes of each course the first term asks for.
+    // Requirements: how many classes of each course the first term asks for. Longer classes are
+    // split between Mo,We and Tu,Th, so that the rooms of each type can hold them all and the
+    // requirements search solves the school.
     for (size_t c = 0; c < Courses().size(); ++c) {
         const int n = plan.sections.front()[c];
         if (n == 0) continue;
         const CourseDef& def = Courses()[c];
-        school.requirements.push_back({int(c), n, Latin(def.roomType),
-                                       def.periods > 1 ? QStringLiteral("Tu,Th") : QStringLiteral("Mo,We,Fr"),
-                                       60 * def.periods});
+        const QString type = Latin(def.roomType);
+        if (def.periods == 1) {
+            school.requirements.push_back({int(c), n, type, QStringLiteral("Mo,We,Fr"), 60});
+            continue;
+        }
+        if (n - n / 2 > 0)
+            school.requirements.push_back(
+                {int(c), n - n / 2, type, QStringLiteral("Mo,We"), 60 * def.periods});
+        if (n / 2 > 0)
+            school.requirements.push_back({int(c), n / 2, type, QStringLiteral("Tu,Th"), 60 * def.periods});
     }
 }
 
