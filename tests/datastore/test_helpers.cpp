@@ -150,6 +150,80 @@ TEST_F(DataFolderTest, DeleteAllRowsRunsTheDeleteHookPerRow) {
     EXPECT_EQ(dm->tblClasses.recordCount(), 1);
 }
 
+// Emptying a table and rebuilding the class times are one transaction each: a row refused part
+// way (by a rule of the program or by the database itself) leaves every row as it was.
+TEST_F(DataFolderTest, DeleteAllRowsRefusedPartWayKeepsEveryRow) {
+    struct Case {
+        const char* name;
+        bool hook;
+    };
+    for (const Case c : {Case{"before-delete rule", true}, Case{"database trigger", false}}) {
+        SCOPED_TRACE(c.name);
+        dm->DB.exec("DELETE FROM Classes");
+        for (const char* cls : {"A", "B", "C"})
+            addClass(cls);
+        dm->tblClasses.clearHooks();
+        dm->DB.exec("DROP TRIGGER IF EXISTS keepC");
+        if (c.hook)
+            dm->tblClasses.addBeforeDelete([](TTable& t) {
+                if (t.text("Class") == "B") throw EngineError(EngineCode::General, "B is kept");
+            });
+        else // the last row: two deletes have run when the database refuses
+            dm->DB.exec("CREATE TRIGGER keepC BEFORE DELETE ON Classes WHEN old.Class = 'C' "
+                        "BEGIN SELECT RAISE(ABORT, 'C is kept'); END");
+        EXPECT_THROW(dm->DeleteAllRows(dm->tblClasses), EngineError);
+        EXPECT_EQ(dm->DB
+                      .scalar("SELECT group_concat(Class, ',') FROM (SELECT Class FROM Classes ORDER BY "
+                              "Class)")
+                      .toString(),
+                  "A,B,C");
+        EXPECT_FALSE(dm->tblClasses.controlsDisabled());
+        // The cursor walks the rows as they are, not as they were half way.
+        QStringList walked;
+        for (bool ok = dm->tblClasses.first(); ok; ok = dm->tblClasses.next())
+            walked << dm->tblClasses.text("Class");
+        EXPECT_EQ(walked, QStringList({"A", "B", "C"}));
+    }
+    dm->DB.exec("DROP TRIGGER keepC");
+}
+
+TEST_F(DataFolderTest, GenerateClassTimesFailingPartWayLeavesTheTimesAsTheyWere) {
+    struct Case {
+        const char* name;
+        const char* trigger; // the database's refusal of one step of the rebuild
+    };
+    const Case cases[] = {
+        {"a new slot refused", "BEFORE INSERT ON ClassTimes WHEN new.StartTime = '07:40:00' "
+                               "BEGIN SELECT RAISE(ABORT, 'slot refused'); END"},
+        {"an old slot refused", "BEFORE DELETE ON ClassTimes WHEN old.StartTime = '09:00:00' "
+                                "BEGIN SELECT RAISE(ABORT, 'slot refused'); END"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->DB.exec("DROP TRIGGER IF EXISTS refuse");
+        dm->DB.exec("DELETE FROM ClassTimes");
+        dm->DB.exec("INSERT INTO ClassTimes (StartTime, EndTime, Day) VALUES ('08:00:00', '09:00:00', ''), "
+                    "('09:00:00', '10:00:00', '')");
+        dm->DB.exec(QStringLiteral("CREATE TRIGGER refuse ") + QString::fromLatin1(c.trigger));
+        qvtest::PrompterScope p;
+        p->answer(BtnYes, kDeleteQuestion);
+        EXPECT_FALSE(dm->GenerateClassTimes(20, "", QTime(7, 0), QTime(8, 0)));
+        EXPECT_EQ(timeSlots(*dm), QStringList({"08:00:00-09:00:00/", "09:00:00-10:00:00/"}));
+        ASSERT_EQ(p->boxes().size(), 2);
+        EXPECT_EQ(p->boxes()[1].caption, "Warning");
+        EXPECT_TRUE(p->boxes()[1].text.startsWith("slot refused")) << p->boxes()[1].text.toStdString();
+        EXPECT_TRUE(p->boxes()[1].text.endsWith("\nThe class times were left as they were."));
+        EXPECT_FALSE(dm->tblClassTimes.controlsDisabled());
+    }
+    // Without the refusal the same rebuild replaces the times.
+    dm->DB.exec("DROP TRIGGER refuse");
+    qvtest::PrompterScope p;
+    p->answer(BtnYes, kDeleteQuestion);
+    EXPECT_TRUE(dm->GenerateClassTimes(20, "", QTime(7, 0), QTime(8, 0)));
+    EXPECT_EQ(timeSlots(*dm),
+              QStringList({"07:00:00-07:20:00/", "07:20:00-07:40:00/", "07:40:00-08:00:00/"}));
+}
+
 TEST_F(DataFolderTest, KeyLookups) {
     auto exec = [&](const QString& sql) { dm->DB.exec(sql); };
     exec("INSERT INTO Classes (Class, ClassType, Term, Capacity, StartTime, EndTime, Days, Email) VALUES "

@@ -35,10 +35,17 @@ bool TDM::OpenTable(TTable& table) {
 bool TDM::DeleteAllRows(TTable& table) {
     table.disableControls();
     try {
+        // All rows go or none: a refused row or a failure part way leaves the table whole.
+        TransactionGuard tx(table.database());
         table.first();
         while (table.hasRow())
             table.deleteRecord();
+        tx.commit();
     } catch (...) {
+        try {
+            table.refresh(); // the rows are back; the cursor's remembered order is not
+        } catch (...) {
+        }
         table.enableControls();
         throw;
     }
