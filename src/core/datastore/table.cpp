@@ -730,6 +730,7 @@ void TTable::edit() {
             EngineCode::RecordDeleted,
             QStringLiteral("The row of table '%1' was deleted by another user").arg(m_tableName));
     m_state = State::Edit;
+    notify(); // the controls see the state change (Post and Cancel become available)
 }
 
 void TTable::append() {

@@ -1,17 +1,18 @@
 #include "ui/datamanager/fTables.h"
 
+#include "ui/common/showerror.h"
+#include "ui/datamanager/formpage.h"
 #include "ui/dbkit/datasource.h"
 #include "ui/dbkit/dbnavigator.h"
-#include "ui/datamanager/formpage.h"
 #include "ui/dbkit/radiogroup.h"
-#include "ui/common/showerror.h"
 #include "ui/dbkit/tablegrid.h"
 
-#include "ui/common/programfont.h"
 #include "core/common/prompter.h"
 #include "core/config/config.h"
+#include "core/config/translate.h"
 #include "core/datamanager/dataviews.h"
 #include "core/datastore/datamodule.h"
+#include "ui/common/programfont.h"
 
 #include <QAction>
 #include <QApplication>
@@ -167,11 +168,32 @@ void TfrmTables::updateMenus() {
         set(a, true);
 }
 
+bool TfrmTables::settlePending(TDataSource* source) {
+    TTable* t = source ? source->dataSet() : nullptr;
+    if (!t || !t->active() || (t->state() != TTable::State::Edit && t->state() != TTable::State::Insert))
+        return true;
+    // What is typed but not yet in the record counts as a change too.
+    if (!source->updateRecord()) return false;
+    int answer = qv::BtnNo; // an unchanged record is left without a question
+    if (t->modified())
+        answer = qv::ConfirmBox(qv::TranslateText(QStringLiteral("Save the changes to the current record?")),
+                                qv::BtnYesNoCancel);
+    if (answer == qv::BtnYes) return RunShowingErrors([t] { t->post(); });
+    if (answer != qv::BtnNo) return false;
+    RunShowingErrors([t] { t->cancel(); });
+    return true;
+}
+
 void TfrmTables::PageControl1Change() {
     TDataSource* previous = DBNavigator1->dataSource();
+    if (previous && !settlePending(previous)) {
+        // The user stays with the record on the page it is on.
+        const QSignalBlocker block(PageControl1);
+        PageControl1->setCurrentIndex(m_page);
+        return;
+    }
+    m_page = PageControl1->currentIndex();
     updateMenus();
-    if (TTable* t = previous ? previous->dataSet() : nullptr; t && t->state() == TTable::State::Edit)
-        t->cancel();
 
     const int page = PageControl1->currentIndex();
     if (page == 0) {
@@ -194,6 +216,11 @@ void TfrmTables::PageControl1Change() {
 }
 
 void TfrmTables::RadioGroup1Click() {
+    if (m_gridTable && m_detail->dataSet() == m_gridTable && !settlePending(m_detail)) {
+        const QSignalBlocker block(RadioGroup1);
+        RadioGroup1->setItemIndex(m_gridEntry);
+        return;
+    }
     updateMenus();
     DBGrid1->horizontalHeader()->setSortIndicatorShown(false);
     if (TTable* previous = m_gridTable) {
@@ -205,6 +232,7 @@ void TfrmTables::RadioGroup1Click() {
     m_gridTable = nullptr;
 
     const int entry = RadioGroup1->itemIndex();
+    m_gridEntry = entry;
     TTable* t = entryTable(entry);
     if (!t) return; // the SQL file entry: its tool shows a query's rows here
     RunShowingErrors([&] {
@@ -259,6 +287,8 @@ bool TfrmTables::positionOn(const QString& table, const QString& key) {
 }
 
 void TfrmTables::done(int result) {
+    // Closing never drops a typed change without asking.
+    if (!m_closed && !settlePending(DBNavigator1->dataSource())) return;
     FormClose();
     QDialog::done(result);
 }

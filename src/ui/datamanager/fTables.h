@@ -81,12 +81,17 @@ private:
     void updateMenus();
     void FormClose();
     qv::TTable* entryTable(int entry) const;
+    // A record of the source that is being edited with changes is saved or dropped as the user
+    // answers; false when the user chose Cancel or the save failed (the window stays as it is).
+    bool settlePending(TDataSource* source);
 
     qv::TDM& m_dm;
     TDataSource* m_detail;
     QList<TFormPage*> m_pages;
     QSet<QAction*> m_toolsAvailable;
     qv::TTable* m_gridTable = nullptr;
+    int m_gridEntry = -1;
+    int m_page = -1;
     bool m_closed = false;
 };
 

@@ -1,14 +1,17 @@
 #include "ui/dbkit/dbcontrols.h"
 
-#include "ui/dbkit/datasource.h"
 #include "ui/common/showerror.h"
+#include "ui/dbkit/datasource.h"
 
 #include "core/datamanager/secretfields.h"
 #include "core/datastore/datamodule.h"
 #include "core/datastore/sqldialect.h"
 #include "core/datastore/table.h"
 
+#include <QAbstractProxyModel>
+#include <QCompleter>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -216,10 +219,10 @@ TDBComboBox::TDBComboBox(const QStringList& items, bool storeIndex, QWidget* par
 
 // ---------------------------------------------------------------- lookup
 
-void TLookupListModel::setRows(QList<QPair<QString, QString>> rows) {
+void TLookupListModel::setRows(QList<QPair<QString, QString>> rows, bool emptyFirst) {
     beginResetModel();
     m_rows = std::move(rows);
-    m_rows.prepend({QString(), QString()});
+    if (emptyFirst) m_rows.prepend({QString(), QString()});
     m_index.clear();
     m_index.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
@@ -265,13 +268,24 @@ QString TLookupListModel::keyAt(int row) const {
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget* parent) : QComboBox(parent) {
     m_model = new TLookupListModel(this);
+    m_matches = new TLookupListModel(this);
     auto* view = new QListView(this);
-    view->setUniformItemSizes(true); // thousands of students stay quick
+    view->setUniformItemSizes(true);
     setView(view);
     setModel(m_model);
+    m_matchTimer = new QTimer(this);
+    m_matchTimer->setSingleShot(true);
+    m_matchTimer->setInterval(200);
+    connect(m_matchTimer, &QTimer::timeout, this, [this] {
+        if (!lineEdit() || !isVisible()) return;
+        findMatches(lineEdit()->text());
+        if (m_completer) m_completer->complete();
+    });
     m_link = new TFieldDataLink(
-        this, [this] { showKey(m_link->fieldText()); }, [this] { return QVariant(currentKey()); });
+        this, [this] { showKey(m_link->fieldText()); },
+        [this] { return QVariant(m_completing ? typedKey() : currentKey()); });
     connect(this, &QComboBox::activated, this, [this](int row) {
+        if (m_completing) return; // the completer's choice writes the key
         if (!m_link->writeValue(m_model->keyAt(row))) m_link->reload();
     });
 }
@@ -285,8 +299,37 @@ void TDBLookupComboBox::setLookup(qv::TDM* dm, const QString& table, const QStri
     m_roomTypes = roomTypes;
 }
 
+QString TDBLookupComboBox::selectColumns() const {
+    using D = qv::SqlDialect;
+    QStringList cols{D::quote(m_key)};
+    for (const QString& c : m_show)
+        cols << D::quote(c);
+    return cols.join(QStringLiteral(", "));
+}
+
+namespace {
+
+// Reads key and shown columns of every row of a statement into lookup rows.
+QList<QPair<QString, QString>> readLookupRows(qv::TDM& dm, const QString& sql, const QVariantList& binds,
+                                              int shown) {
+    QList<QPair<QString, QString>> rows;
+    QSqlQuery& q = dm.DB.prepared(sql);
+    dm.DB.run(q, binds);
+    while (q.next()) {
+        QStringList texts;
+        for (int i = 0; i < shown; ++i)
+            texts << q.value(i + 1).toString();
+        rows.append({q.value(0).toString(), texts.join(QStringLiteral(" - "))});
+    }
+    q.finish();
+    return rows;
+}
+
+} // namespace
+
 void TDBLookupComboBox::refreshItems() {
     QList<QPair<QString, QString>> rows;
+    bool completing = false;
     if (m_dm && m_dm->DB.connected()) {
         try {
             if (m_roomTypes) {
@@ -298,36 +341,157 @@ void TDBLookupComboBox::refreshItems() {
                         rows.append({q.text(QStringLiteral("RoomType")), q.text(QStringLiteral("RoomType"))});
             } else {
                 using D = qv::SqlDialect;
-                QStringList cols{D::quote(m_key)};
-                for (const QString& c : m_show)
-                    cols << D::quote(c);
-                const QString sql =
-                    QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                        .arg(cols.join(QStringLiteral(", ")), D::quote(m_table), D::quote(m_key));
-                QSqlQuery& q = m_dm->DB.prepared(sql);
-                m_dm->DB.run(q, {});
-                while (q.next()) {
-                    QStringList shown;
-                    for (int i = 0; i < m_show.size(); ++i)
-                        shown << q.value(i + 1).toString();
-                    rows.append({q.value(0).toString(), shown.join(QStringLiteral(" - "))});
-                }
-                q.finish();
+                // Counting stops at the limit: a large table is not read to learn that it is.
+                completing = !m_dm->DB
+                                  .scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1 OFFSET %2")
+                                              .arg(D::quote(m_table))
+                                              .arg(ListAllLimit))
+                                  .isNull();
+                if (!completing)
+                    rows = readLookupRows(*m_dm,
+                                          QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                              .arg(selectColumns(), D::quote(m_table), D::quote(m_key)),
+                                          {}, int(m_show.size()));
             }
         } catch (const std::exception& e) {
             ShowError(e);
         }
     }
+    setCompleting(completing);
     m_model->setRows(std::move(rows));
+    m_matches->setRows({}, false);
     m_link->reload();
 }
 
+void TDBLookupComboBox::setCompleting(bool on) {
+    if (on == m_completing) return;
+    m_completing = on;
+    setEditable(on);
+    delete m_completer;
+    m_completer = nullptr;
+    if (!on) return;
+    setInsertPolicy(QComboBox::NoInsert);
+    m_completer = new QCompleter(m_matches, this);
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setMaxVisibleItems(12);
+    lineEdit()->setCompleter(m_completer);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (!m_link->userChanged()) {
+            m_link->reload();
+            return;
+        }
+        m_matchTimer->start();
+    });
+    connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (m_completer && m_completer->popup() && m_completer->popup()->isVisible()) return;
+        m_link->writePending();
+    });
+    connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this](const QModelIndex& index) {
+                auto* proxy = qobject_cast<QAbstractProxyModel*>(m_completer->completionModel());
+                const int row = proxy ? proxy->mapToSource(index).row() : index.row();
+                const QString key = m_matches->keyAt(row);
+                if (!m_link->writeValue(key)) m_link->reload();
+            });
+}
+
+int TDBLookupComboBox::heldRows() const {
+    return m_model->rowCount() + m_matches->rowCount();
+}
+
+QAbstractItemModel* TDBLookupComboBox::matches() const {
+    return m_matches;
+}
+
+void TDBLookupComboBox::findMatches(const QString& text) {
+    if (!m_completing || !m_dm || !m_dm->DB.connected()) return;
+    using D = qv::SqlDialect;
+    QList<QPair<QString, QString>> rows;
+    try {
+        const QString typed = text == m_shownText ? QString() : text.trimmed();
+        QString sql;
+        QVariantList binds;
+        if (typed.isEmpty()) {
+            // Nothing typed: the rows from the current one on, in key order.
+            sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? ORDER BY %3 LIMIT %4")
+                      .arg(selectColumns(), D::quote(m_table), D::quote(m_key))
+                      .arg(MatchLimit);
+            binds << m_shownKey;
+        } else {
+            // The typed text anywhere in the key or a shown column, as typed (never as SQL).
+            QString pattern = typed;
+            pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+                .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+            pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
+            QStringList conditions;
+            for (const QString& c : QStringList(m_key) + m_show) {
+                conditions << D::quote(c) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+                binds << pattern;
+            }
+            sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT %5")
+                      .arg(selectColumns(), D::quote(m_table), conditions.join(QStringLiteral(" OR ")),
+                           D::quote(m_key))
+                      .arg(MatchLimit);
+        }
+        rows = readLookupRows(*m_dm, sql, binds, int(m_show.size()));
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+    m_matches->setRows(std::move(rows), false);
+}
+
+void TDBLookupComboBox::showPopup() {
+    if (!m_completing) {
+        QComboBox::showPopup();
+        return;
+    }
+    findMatches(lineEdit()->text());
+    m_completer->complete();
+}
+
+QString TDBLookupComboBox::shownTextOf(const QString& key) const {
+    if (key.isEmpty() || !m_dm || !m_dm->DB.connected()) return key;
+    try {
+        const auto rows = readLookupRows(
+            *m_dm,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                .arg(selectColumns(), qv::SqlDialect::quote(m_table), qv::SqlDialect::quote(m_key)),
+            {key}, int(m_show.size()));
+        if (!rows.isEmpty()) return rows.first().second;
+    } catch (const std::exception&) {
+        // Shown as the bare key, as a key the lookup table lacks is.
+    }
+    return key;
+}
+
+QString TDBLookupComboBox::typedKey() const {
+    const QString text = lineEdit() ? lineEdit()->text().trimmed() : QString();
+    if (text == m_shownText.trimmed()) return m_shownKey;
+    // A row offered for the text, by its shown text or its key.
+    for (int r = 0; r < m_matches->rowCount(); ++r) {
+        const QModelIndex i = m_matches->index(r);
+        if (i.data().toString().compare(text, Qt::CaseInsensitive) == 0 ||
+            m_matches->keyAt(r).compare(text, Qt::CaseInsensitive) == 0)
+            return m_matches->keyAt(r);
+    }
+    return text; // a key typed as it is; the record's rules decide
+}
+
 QString TDBLookupComboBox::currentKey() const {
+    if (m_completing) return typedKey();
     return m_model->keyAt(currentIndex());
 }
 
 void TDBLookupComboBox::showKey(const QString& key) {
     setEnabled(m_link->table() && m_link->table()->active());
+    if (m_completing) {
+        m_shownKey = key;
+        m_shownText = shownTextOf(key);
+        lineEdit()->setText(m_shownText);
+        lineEdit()->setCursorPosition(0);
+        return;
+    }
     int row = m_model->rowOfKey(key);
     if (row < 0) {
         m_model->setStray(key);

@@ -19,7 +19,9 @@
 #include <QVariant>
 #include <functional>
 
+class QCompleter;
 class QRadioButton;
+class QTimer;
 class TDataSource;
 namespace qv {
 class TTable;
@@ -130,7 +132,8 @@ class TLookupListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
-    void setRows(QList<QPair<QString, QString>> rows);
+    // The rows offered; a list to choose from starts with the empty key.
+    void setRows(QList<QPair<QString, QString>> rows, bool emptyFirst = true);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     int rowOfKey(const QString& key) const;
@@ -139,33 +142,57 @@ public:
     void setStray(const QString& key);
 
 private:
-    QList<QPair<QString, QString>> m_rows; // first row: the empty key
+    QList<QPair<QString, QString>> m_rows;
     QHash<QString, int> m_index;
     QString m_stray;
 };
 
 // A drop-down of another table's rows that stores the chosen row's key. A stored key that the
-// lookup table lacks is still shown as it is.
+// lookup table lacks is still shown as it is. A lookup table of more than ListAllLimit rows (the
+// students of a large school) is never read whole: the control shows the current key's row, read
+// by its key, and completes what the user types from at most MatchLimit matching rows.
 class TDBLookupComboBox : public QComboBox {
     Q_OBJECT
 public:
+    static constexpr int ListAllLimit = 1000;
+    static constexpr int MatchLimit = 50;
+
     explicit TDBLookupComboBox(QWidget* parent = nullptr);
     TFieldDataLink* link() const { return m_link; }
     // Lookup table, its key field and the columns shown; `roomTypes` takes the distinct room
     // types of the data module's room-type query instead.
     void setLookup(qv::TDM* dm, const QString& table, const QString& key, const QStringList& show,
                    bool roomTypes);
-    // Re-reads the lookup rows.
+    // Re-reads the lookup rows (or, for a large lookup table, only the current one).
     void refreshItems();
     QString currentKey() const;
+    // Whether the lookup reads rows by key and by typed text instead of listing them all.
+    bool completing() const { return m_completing; }
+    // Lookup rows held in memory now: the list, or the current row and the last matches.
+    int heldRows() const;
+    // The rows matching the typed text, as the completer offers them.
+    QAbstractItemModel* matches() const;
+    // Reads the matches of this text now (typing does it after a short pause).
+    void findMatches(const QString& text);
+
+    void showPopup() override;
 
 private:
+    void setCompleting(bool on);
     void showKey(const QString& key);
+    QString shownTextOf(const QString& key) const;
+    QString typedKey() const;
+    QString selectColumns() const;
 
     TFieldDataLink* m_link;
     TLookupListModel* m_model;
+    TLookupListModel* m_matches;
+    QCompleter* m_completer = nullptr;
+    QTimer* m_matchTimer;
     qv::TDM* m_dm = nullptr;
     QString m_table, m_key;
     QStringList m_show;
     bool m_roomTypes = false;
+    bool m_completing = false;
+    QString m_shownKey, m_shownText; // completing: the stored key shown and its text
 };

@@ -1,7 +1,7 @@
 #include "ui/dbkit/tablegrid.h"
 
-#include "ui/dbkit/datasource.h"
 #include "ui/common/showerror.h"
+#include "ui/dbkit/datasource.h"
 #include "ui/dbkit/tablegridmodel.h"
 
 #include "core/common/prompter.h"
@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 using qv::TTable;
@@ -24,6 +26,24 @@ constexpr int kIndicatorWidth = 34;
 constexpr int kCheckSize = 13;
 
 } // namespace
+
+// The cell editors report the first keystroke to the grid.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TGridDelegate(TDBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            QObject::connect(line, &QLineEdit::textEdited, m_grid,
+                             [grid = m_grid, row = index.row()] { grid->beginRowEdit(row); });
+        return editor;
+    }
+
+private:
+    TDBGrid* m_grid;
+};
 
 // ---------------------------------------------------------------- indicator
 
@@ -110,6 +130,7 @@ void TGridIndicator::mouseReleaseEvent(QMouseEvent* event) {
 
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent) {
     setVerticalHeader(new TGridIndicator(this));
+    setItemDelegate(new TGridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -244,7 +265,25 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     }
 }
 
+void TDBGrid::beginRowEdit(int row) {
+    TTable* t = m_model ? m_model->table() : nullptr;
+    if (!t || !t->active() || t->state() != TTable::State::Browse || m_model->currentRow() != row) return;
+    RunShowingErrors([t] {
+        if (t->hasRow())
+            t->edit();
+        else
+            t->append();
+    });
+}
+
 void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (hint == QAbstractItemDelegate::RevertModelCache) {
+        // Esc in a cell: an edit that the typing began and that changed nothing ends with it.
+        QTableView::closeEditor(editor, hint);
+        TTable* t = m_model ? m_model->table() : nullptr;
+        if (t && t->state() == TTable::State::Edit && !t->modified()) RunShowingErrors([t] { t->cancel(); });
+        return;
+    }
     if (hint == QAbstractItemDelegate::SubmitModelCache) {
         // Enter moves on like Tab.
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);

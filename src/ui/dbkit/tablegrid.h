@@ -57,6 +57,10 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    friend class TGridDelegate;
+    // The user typed the first change into a cell editor of this row: the record goes into edit
+    // state at once, so that Post is offered while the editor is still open.
+    void beginRowEdit(int row);
     void followCursor(int row);
     void rangeSelect(int clickedRow, int clickY);
     void deleteCurrent();

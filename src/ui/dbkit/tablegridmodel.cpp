@@ -1,7 +1,7 @@
 #include "ui/dbkit/tablegridmodel.h"
 
-#include "ui/dbkit/datasource.h"
 #include "ui/common/showerror.h"
+#include "ui/dbkit/datasource.h"
 
 #include "core/datamanager/secretfields.h"
 #include "core/datastore/database.h"
@@ -98,7 +98,12 @@ void TTableGridModel::onDataChanged() {
         endInsertRows();
     } else if (state == int(TTable::State::Edit) || state == int(TTable::State::Insert)) {
         const int row = currentRow();
-        if (row >= 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        // An edit just begun changes only the row's indicator: a change of the cells would
+        // reload the open cell editor and lose the keystroke that began the edit.
+        if (row >= 0 && wasEditing)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        else if (row >= 0)
+            emit headerDataChanged(Qt::Vertical, row, row);
     } else if (t->rowId() >= 0 && rowOfId(t->rowId()) < 0) {
         reload(); // a row that the order does not know yet (added elsewhere)
         return;

@@ -1,27 +1,30 @@
 // The Data Manager driven as a person would: the list, the pages, the navigator, the grid and the
 // form controls, on a real data folder.
 #include "configscope.h"
+#include "core/datamanager/secretfields.h"
+#include "core/datastore/datafolder.h"
+#include "core/datastore/datamodule.h"
+#include "core/scheduling/classclash.h"
+#include "scriptedprompter.h"
+#include "ui/common/help.h"
+#include "ui/datamanager/fTables.h"
+#include "ui/datamanager/formpage.h"
 #include "ui/dbkit/DBDateTimePicker.h"
 #include "ui/dbkit/datasource.h"
 #include "ui/dbkit/dbcontrols.h"
 #include "ui/dbkit/dbnavigator.h"
-#include "ui/datamanager/fTables.h"
-#include "ui/datamanager/formpage.h"
 #include "ui/dbkit/radiogroup.h"
-#include "core/datamanager/secretfields.h"
 #include "ui/dbkit/tablegrid.h"
 #include "ui/dbkit/tablegridmodel.h"
-#include "core/datastore/datafolder.h"
-#include "core/datastore/datamodule.h"
-#include "core/scheduling/classclash.h"
 #include "ui/scheduling/fDaySelect.h"
-#include "scriptedprompter.h"
-#include "ui/common/help.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -233,6 +236,17 @@ TEST_F(DataManager, AValueThatDoesNotFitIsRefusedAndKeptForCorrection) {
     EXPECT_TRUE(p->boxes()[0].text.contains("Capacity")) << p->boxes()[0].text.toStdString();
     EXPECT_EQ(edit(w, "Classes", "Capacity")->text(), "twenty");
     p->clear();
+    // Another page is not shown over it: the value is refused again and stays for correction
+    // until the user corrects it or cancels the edit.
+    const int classesPage = w.PageControl1->currentIndex();
+    w.PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(w.PageControl1->currentIndex(), classesPage);
+    ASSERT_EQ(p->boxes().size(), 1);
+    EXPECT_TRUE(p->boxes()[0].text.contains("Capacity")) << p->boxes()[0].text.toStdString();
+    EXPECT_EQ(edit(w, "Classes", "Capacity")->text(), "twenty");
+    w.DBNavigator1->btnClick(TDBNavigator::nbCancel);
+    EXPECT_EQ(edit(w, "Classes", "Capacity")->text(), "20");
+    p->clear();
 
     // The same in the grid.
     w.PageControl1->setCurrentIndex(0);
@@ -243,6 +257,155 @@ TEST_F(DataManager, AValueThatDoesNotFitIsRefusedAndKeptForCorrection) {
     ASSERT_EQ(p->boxes().size(), 1);
     EXPECT_TRUE(p->boxes()[0].text.contains("Capacity")) << p->boxes()[0].text.toStdString();
     EXPECT_EQ(count("SELECT Capacity FROM Classes WHERE Class = 'C1'"), 20);
+}
+
+// One keystroke into an existing record offers Post, and a click on it saves the record, from a
+// form control as from a grid cell whose editor is still open.
+TEST_F(DataManager, PostIsOfferedFromTheFirstKeystrokeAndAClickSaves) {
+    struct Case {
+        const char* name;
+        bool grid;
+    };
+    for (const Case c : {Case{"form control", false}, Case{"grid cell", true}}) {
+        SCOPED_TRACE(c.name);
+        dm.DB.exec("DELETE FROM Classes");
+        addClass("C1");
+        qvtest::PrompterScope p;
+        TfrmTables w(dm);
+        w.show();
+        QToolButton* post = w.DBNavigator1->button(TDBNavigator::nbPost);
+        if (c.grid) {
+            w.PageControl1->setCurrentIndex(0);
+            w.RadioGroup1->setItemIndex(4);
+            TDBGrid* grid = w.DBGrid1;
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, grid->gridModel()->columnOfField("Description")));
+            EXPECT_FALSE(post->isEnabled());
+            QTest::keyClick(grid, Qt::Key_Q); // opens the cell editor with the key typed
+            ASSERT_NE(qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex())), nullptr);
+        } else {
+            w.positionOn("Classes", "C1");
+            EXPECT_FALSE(post->isEnabled());
+            TDBEdit* e = edit(w, "Classes", "Description");
+            e->setFocus();
+            QTest::keyClick(e, Qt::Key_Q); // still in the control: nothing written yet
+        }
+        EXPECT_EQ(dm.tblClasses.state(), TTable::State::Edit);
+        EXPECT_TRUE(post->isEnabled());
+        EXPECT_TRUE(w.DBNavigator1->button(TDBNavigator::nbCancel)->isEnabled());
+        QTest::mouseClick(post, Qt::LeftButton);
+        EXPECT_EQ(dm.DB.scalar("SELECT Description FROM Classes WHERE Class = 'C1'").toString(), "q");
+        EXPECT_EQ(dm.tblClasses.state(), TTable::State::Browse);
+        EXPECT_FALSE(post->isEnabled());
+        EXPECT_TRUE(p->boxes().isEmpty()) << p->texts().join("|").toStdString();
+    }
+}
+
+// Esc in a cell editor that changed nothing leaves the record as it was, with nothing to post.
+TEST_F(DataManager, EscInAnUnchangedCellEditorEndsTheEdit) {
+    addClass("C1", "R1", "Lab");
+    TfrmTables w(dm);
+    w.show();
+    w.RadioGroup1->setItemIndex(4);
+    TDBGrid* grid = w.DBGrid1;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, grid->gridModel()->columnOfField("Description")));
+    QTest::keyClick(grid, Qt::Key_Q);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Lab");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(dm.tblClasses.state(), TTable::State::Browse);
+    EXPECT_FALSE(w.DBNavigator1->button(TDBNavigator::nbPost)->isEnabled());
+}
+
+// Closing the window with a change not yet posted asks whether to save it.
+TEST_F(DataManager, ClosingWithAPendingChangeAsksToSaveIt) {
+    const QString question = "Save the changes to the current record?";
+    struct Case {
+        const char* name;
+        const char* field;
+        const char* typed; // into C1's field, not left: the value is only in the control
+        int answer;
+        bool closes;
+        const char* after; // holds for C1 afterwards
+    };
+    const Case cases[] = {
+        {"Yes saves", "Description", "Hall", BtnYes, true, "Description = 'Hall'"},
+        {"No drops", "Description", "Hall", BtnNo, true, "Description IS NULL"},
+        {"Cancel stays", "Description", "Hall", BtnCancel, false, "Description IS NULL"},
+        {"a refused save stays", "Capacity", "", BtnYes, false, "Capacity = 20"}, // required
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm.DB.exec("DELETE FROM Classes");
+        addClass("C1");
+        qvtest::PrompterScope p;
+        TfrmTables w(dm);
+        w.show();
+        w.positionOn("Classes", "C1");
+        TDBEdit* e = edit(w, "Classes", c.field);
+        e->setFocus();
+        e->selectAll();
+        if (*c.typed)
+            QTest::keyClicks(e, c.typed);
+        else
+            QTest::keyClick(e, Qt::Key_Backspace);
+        p->answer(c.answer, question);
+        EXPECT_EQ(w.close(), c.closes);
+        EXPECT_EQ(w.isVisible(), !c.closes);
+        ASSERT_GE(p->boxes().size(), 1);
+        EXPECT_EQ(p->boxes()[0].caption, "Confirmation");
+        EXPECT_EQ(p->boxes()[0].text, question);
+        EXPECT_EQ(p->boxes()[0].buttons, BtnYesNoCancel);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Classes WHERE Class = 'C1' AND ") + c.after), 1);
+        if (!c.closes) { // the change is still there to finish or drop
+            EXPECT_EQ(e->text(), c.typed);
+            EXPECT_TRUE(w.DBNavigator1->button(TDBNavigator::nbPost)->isEnabled());
+            if (c.answer == BtnYes) {
+                ASSERT_EQ(p->boxes().size(), 2);
+                EXPECT_TRUE(p->boxes()[1].text.contains("'Capacity'")) << p->boxes()[1].text.toStdString();
+            }
+            p->answer(BtnNo, question);
+            EXPECT_TRUE(w.close());
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Classes WHERE Class = 'C1' AND ") + c.after),
+                      1);
+        }
+    }
+}
+
+// Leaving the record by another page or another table asks the same; Cancel keeps the place.
+TEST_F(DataManager, ChangingPageOrTableWithAPendingChangeAsksFirst) {
+    addClass("C1");
+    dm.DB.exec("INSERT INTO Rooms (RoomID, Description) VALUES ('R1', 'Lab')");
+    qvtest::PrompterScope p;
+    TfrmTables w(dm);
+    w.show();
+    w.positionOn("Classes", "C1");
+    const int classesPage = w.PageControl1->currentIndex();
+    type(edit(w, "Classes", "Description"), "Moved");
+    p->answer(BtnCancel, "Save the changes");
+    w.PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(w.PageControl1->currentIndex(), classesPage);
+    EXPECT_EQ(w.DBNavigator1->dataSource()->dataSet(), &dm.tblClasses);
+    EXPECT_EQ(edit(w, "Classes", "Description")->text(), "Moved");
+    p->answer(BtnYes, "Save the changes");
+    w.PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Classes WHERE Description = 'Moved'"), 1);
+
+    // On the Detail page: the grid's table.
+    w.RadioGroup1->setItemIndex(12); // Rooms
+    editCell(w.DBGrid1, 0, w.DBGrid1->gridModel()->columnOfField("Description"), "Hall");
+    p->answer(BtnCancel, "Save the changes");
+    w.RadioGroup1->setItemIndex(4);
+    EXPECT_EQ(w.RadioGroup1->itemIndex(), 12);
+    EXPECT_EQ(w.DBGrid1->gridModel()->table(), &dm.tblRooms);
+    p->answer(BtnNo, "Save the changes");
+    w.RadioGroup1->setItemIndex(4);
+    EXPECT_EQ(w.DBGrid1->gridModel()->table(), &dm.tblClasses);
+    EXPECT_EQ(dm.DB.scalar("SELECT Description FROM Rooms").toString(), "Lab");
+    EXPECT_EQ(p->boxes().size(), 4) << p->texts().join("|").toStdString();
 }
 
 TEST_F(DataManager, ATitleClickSortsByTheIndexOfThatColumn) {
@@ -488,6 +651,83 @@ TEST_F(DataManager, FiftyThousandStudentsOpenAndScrollToTheEndWithoutReadingEver
     EXPECT_EQ(w.DBGrid1->currentIndex().row(), 49999);
     EXPECT_EQ(dm.tblStudents.text("StudentID"), "S049999");
     EXPECT_LE(m->cachedRowCount(), 4 * TTableGridModel::PageSize);
+}
+
+// A student lookup over more students than a list can hold reads the current student by key
+// and completes what is typed from a few matching rows; the typed text is a value, never SQL.
+TEST_F(DataManager, ALargeStudentLookupCompletesTypedTextInsteadOfListingEveryStudent) {
+    const int students = TDBLookupComboBox::ListAllLimit + 200;
+    {
+        TransactionGuard tx(dm.DB);
+        for (int i = 0; i < students; ++i)
+            dm.DB.exec("INSERT INTO Students (StudentID, Name, Priority) VALUES (?, ?, 0)",
+                       {QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0')),
+                        i == 777 ? QStringLiteral("Zoë 100%_O'Hara") : QStringLiteral("Name %1").arg(i)});
+        tx.commit();
+    }
+    addClass("C1");
+    enrol("S00010", "C1");
+    enrol("GONE", "C1"); // a student no longer in the table
+    qvtest::PrompterScope p;
+    TfrmTables w(dm);
+    w.show();
+    showPage(w, "StudentClasses");
+    auto* lookup = qobject_cast<TDBLookupComboBox*>(w.formPage("StudentClasses")->control("StudentID"));
+    ASSERT_NE(lookup, nullptr);
+    ASSERT_TRUE(lookup->completing());
+    EXPECT_LE(lookup->heldRows(), 1);
+    // A student key the table lacks is shown as it is (GONE sorts first).
+    EXPECT_EQ(lookup->lineEdit()->text(), "GONE");
+    w.DBNavigator1->btnClick(TDBNavigator::nbNext);
+    EXPECT_EQ(lookup->lineEdit()->text(), "S00010 - Name 10");
+    EXPECT_FALSE(
+        qobject_cast<TDBLookupComboBox*>(w.formPage("StudentClasses")->control("Class"))->completing());
+
+    // Typed text is matched as text: quotes, % and _ find only the student who has them.
+    struct Case {
+        const char* typed;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {"100%_O'H", {"S00777"}},
+        {"%", {"S00777"}},
+        {"'; DROP TABLE Students; --", {}},
+        {"Name 1201", {}}, // beyond the last student
+    };
+    for (const Case& c : cases) {
+        lookup->findMatches(QString::fromUtf8(c.typed));
+        QStringList keys;
+        for (int r = 0; r < lookup->matches()->rowCount(); ++r)
+            keys << lookup->matches()->index(r, 0).data().toString().section(" - ", 0, 0);
+        EXPECT_EQ(keys, c.keys) << c.typed;
+    }
+    EXPECT_TRUE(p->boxes().isEmpty()) << p->texts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Students"), students);
+
+    // Typing offers at most a page of matches; choosing one writes its key, and Post saves.
+    lookup->lineEdit()->setFocus();
+    lookup->lineEdit()->selectAll();
+    QTest::keyClicks(lookup->lineEdit(), "Name 12");
+    EXPECT_TRUE(w.DBNavigator1->button(TDBNavigator::nbPost)->isEnabled());
+    QAbstractItemView* popup = lookup->completer()->popup();
+    for (int i = 0; i < 100 && !popup->isVisible(); ++i) // the matches come after a short pause
+        QTest::qWait(20);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_GT(lookup->matches()->rowCount(), 0);
+    EXPECT_LE(lookup->matches()->rowCount(), TDBLookupComboBox::MatchLimit);
+    int chosen = -1;
+    for (int r = 0; r < popup->model()->rowCount() && chosen < 0; ++r)
+        if (popup->model()->index(r, 0).data().toString() == "S00120 - Name 120") chosen = r;
+    ASSERT_GE(chosen, 0);
+    popup->setCurrentIndex(popup->model()->index(chosen, 0));
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_EQ(dm.tblStudentClasses.text("StudentID"), "S00120");
+    w.DBNavigator1->btnClick(TDBNavigator::nbPost);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM StudentClasses WHERE StudentID = 'S00120' AND Class = 'C1'"), 1);
+    EXPECT_EQ(lookup->lineEdit()->text(), "S00120 - Name 120");
+    EXPECT_LE(lookup->heldRows(), TDBLookupComboBox::MatchLimit + 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM StudentClasses WHERE StudentID = 'S00010'"), 0);
+    EXPECT_TRUE(p->boxes().isEmpty()) << p->texts().join("|").toStdString();
 }
 
 TEST_F(DataManager, ShowDataManagerOpensModallyOnTheClass) {
