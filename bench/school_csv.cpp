@@ -1,13 +1,15 @@
 // The timetable CSV export of one student and of one room of a demo school, each against the
-// bare query of that student's enrollments (of that room's classes) on an open connection.
+// bare query of that student's enrollments (of that room's classes), stepped through SQLite's
+// C interface on an open connection.
 #include "demoschool.h"
+#include "sqlitefloor.h"
 
 #include <QCoreApplication>
 
 #include "core/datastore/database.h"
+#include "core/datastore/datafolder.h"
 #include "core/scheduling/timetablecsv.h"
 
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using namespace qv;
@@ -29,8 +31,8 @@ void BM_CsvExport(benchmark::State& state) {
     spec.term = QStringLiteral("F25");
     const QString sql = room ? QStringLiteral("SELECT Class FROM Classes WHERE Room = ?")
                              : QStringLiteral("SELECT Class FROM StudentClasses WHERE StudentID = ?");
-    const double baseline =
-        SecondsPerCall([&] { benchmark::DoNotOptimize(db.column(sql, {spec.value}).size()); });
+    SqliteFloor floor(DatabaseFileIn(folder));
+    const double baseline = SecondsPerCall([&] { floor.run(sql, {spec.value}); });
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("timetable.csv"));
     RatioTimer timer;

@@ -1,10 +1,13 @@
 // The timetable rebuilt with every class of a demo school (against the bare selection query of
 // the same rows), and the schedule grid of one student (against that student's enrollment query).
+// Both baselines step their statement through SQLite's C interface: the floor of the work.
 #include "demoschool.h"
+#include "sqlitefloor.h"
 
 #include <QCoreApplication>
 
 #include "core/datastore/database.h"
+#include "core/datastore/datafolder.h"
 #include "core/scheduling/gridfill.h"
 #include "core/scheduling/schedule.h"
 #include "core/scheduling/schedulegrid.h"
@@ -12,27 +15,10 @@
 #include "core/scheduling/timetablebuilder.h"
 #include "core/scheduling/timetablecsv.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 using namespace qv;
 using namespace qvbench;
 
 namespace {
-
-// Runs a query and reads every column of every row.
-int ReadAllRows(TDatabase& db, const QString& sql, const QVariantList& binds = {}) {
-    QSqlQuery& q = db.prepared(sql);
-    db.run(q, binds, sql);
-    int n = 0;
-    while (q.next()) {
-        for (int i = 0; i < q.record().count(); ++i)
-            benchmark::DoNotOptimize(q.value(i));
-        ++n;
-    }
-    q.finish();
-    return n;
-}
 
 QString FirstEnrolledStudent(TDatabase& db) {
     return db.scalar(QStringLiteral("SELECT min(StudentID) FROM StudentClasses")).toString();
@@ -46,8 +32,9 @@ void BM_TimetableAllClasses(benchmark::State& state) {
     TSchedule schedule;
     const TimetableSettings settings = TimetableSettings::fromDataFolder(folder);
     const QString sql = TimetableSelectionSql(schedule, true);
+    SqliteFloor floor(DatabaseFileIn(folder));
     int rows = 0;
-    const double baseline = SecondsPerCall([&] { rows = ReadAllRows(db, sql); });
+    const double baseline = SecondsPerCall([&] { rows = floor.run(sql); });
     RatioTimer timer;
     for (auto _ : state) {
         PlannerModel model = BuildTimetable(db, schedule, settings, true, QDate(2025, 10, 1));
@@ -69,8 +56,9 @@ void BM_StudentGrid(benchmark::State& state) {
     spec.key = TimetableFilterSpec::Key::Student;
     spec.value = student;
     spec.applyTo(schedule);
+    SqliteFloor floor(DatabaseFileIn(folder));
     const double baseline = SecondsPerCall([&] {
-        ReadAllRows(db, QStringLiteral("SELECT Class FROM StudentClasses WHERE StudentID = ?"), {student});
+        floor.run(QStringLiteral("SELECT Class FROM StudentClasses WHERE StudentID = ?"), {student});
     });
     RatioTimer timer;
     for (auto _ : state) {
