@@ -79,8 +79,11 @@ TEST_F(GridFill, StudentFilterWithOrWithoutBlanksAroundTheEqualsSign) {
         EXPECT_EQ(column(g, 2), QStringList({"Algebra I", "", "Recess", ""})) << f.toStdString();
         EXPECT_EQ(column(g, 3), QStringList({"Art", "Notes: Paint", "", ""})) << f.toStdString();
     }
-    EXPECT_EQ(ParseGridFilterKey("StudentID = 'O''Brien' AND x").key, "O'Brien");
+    EXPECT_EQ(ParseGridFilterKey("StudentID = 'O''Brien'").key, "O'Brien");
     EXPECT_EQ(ParseGridFilterKey("Room = 'B12'").kind, GridFilterKey::Kind::Condition);
+    // Only the whole form is a student's: a condition that mentions one stays a condition.
+    EXPECT_EQ(ParseGridFilterKey("StudentID = 'S1' AND x").kind, GridFilterKey::Kind::Condition);
+    EXPECT_EQ(ParseGridFilterKey("Notes <> 'Name=''Ann'''").kind, GridFilterKey::Kind::Condition);
 
     // No such student: nothing is placed.
     ScheduleGrid g = freshGrid();
@@ -99,13 +102,14 @@ TEST_F(GridFill, LaterClassesOverwriteEarlierOnes) {
     addClass("A1", "Tu", "10:30", "11:30", {}, -1, {}, "First");
     addClass("B1", "Tu", "10:30", "11:30", {}, -1, {}, "Second");
     addStudent("S2");
+    // Enrolled in the opposite order of the keys: the key order decides, not the insertion.
     enroll("S2", "B1");
     enroll("S2", "A1");
-    ScheduleGrid g = freshGrid();
-    FillDayColumn(g, 3, {}, {}, "Class IN ('A1','B1')", *db, Template); // key order
-    EXPECT_EQ(g.cell(4, 3), "Second");
-    FillDayColumn(g, 3, {}, {}, "StudentID = 'S2'", *db, Template); // enrollment order
-    EXPECT_EQ(g.cell(4, 3), "First");
+    for (const char* filter : {"Class IN ('A1','B1')", "StudentID = 'S2'"}) {
+        ScheduleGrid g = freshGrid();
+        FillDayColumn(g, 3, {}, {}, filter, *db, Template);
+        EXPECT_EQ(g.cell(4, 3), "Second") << filter;
+    }
 }
 
 TEST_F(GridFill, ConditionsAndTermOrDate) {
@@ -122,12 +126,13 @@ TEST_F(GridFill, ConditionsAndTermOrDate) {
     EXPECT_EQ(column(g, 3), QStringList({"Art", "Notes: Paint", "", ""}));
 }
 
-TEST_F(GridFill, ARejectedConditionFillsWithoutAFilter) {
+TEST_F(GridFill, ARejectedConditionPlacesNothing) {
+    // A grid of every class would pass for the filtered one.
     ScheduleGrid g = freshGrid();
     const GridFillResult r = FillAllDayColumns(g, {}, {}, "NoSuchColumn = 1", *db, Template);
     EXPECT_TRUE(r.filterRejected);
     EXPECT_FALSE(r.rejection.isEmpty());
-    EXPECT_EQ(column(g, 2), QStringList({"Algebra I", "", "Recess", "Long Rm: R1 Notes: N"}));
+    EXPECT_EQ(column(g, 2), QStringList({"", "", "Recess", ""}));
     // A condition may name the table, as on the table component.
     g = freshGrid();
     EXPECT_FALSE(FillAllDayColumns(g, {}, {}, "Classes.Room = 'R1'", *db, Template).filterRejected);

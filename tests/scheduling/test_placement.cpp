@@ -62,8 +62,85 @@ TEST_F(PlacementTest, DeleteRemovesWhatTheFilterShows) {
             EXPECT_EQ(field("MATH", "Instructor").isEmpty(), c.removal == ClassRemoval::InstructorUnassigned);
             EXPECT_EQ(field("MATH", "Room").isEmpty(), c.removal == ClassRemoval::RoomUnassigned);
         }
-        EXPECT_EQ(enrollments(), c.removal == ClassRemoval::EnrollmentDropped ? 1 : 2);
+        // A deleted class takes its enrollments with it: nothing names a class that is gone.
+        const int left = c.removal == ClassRemoval::EnrollmentDropped ? 1
+                         : c.removal == ClassRemoval::ClassDeleted    ? 0
+                                                                      : 2;
+        EXPECT_EQ(enrollments(), left);
     }
+}
+
+TEST_F(PlacementTest, DeleteFollowsWhatTheTimetableShows) {
+    const struct {
+        const char* name;
+        const char* filter;  // the expression the timetable shows
+        const char* student; // StudentFilter
+        bool showAll, highlighted;
+        ClassRemoval action;
+        const char* key;
+    } cases[] = {
+        {"student found by Find", "StudentID = 'S2'", "", false, false, ClassRemoval::EnrollmentDropped,
+         "S2"},
+        {"Find after a student filter", "StudentID = 'S2'", "S1", false, false,
+         ClassRemoval::EnrollmentDropped, "S2"},
+        {"room form", "Room = 'B12'", "", false, false, ClassRemoval::RoomUnassigned, "B12"},
+        {"instructor form", "Instructor = 'Jones'", "", false, false, ClassRemoval::InstructorUnassigned,
+         "Jones"},
+        {"class form", "Class = 'MATH'", "", false, false, ClassRemoval::ClassDeleted, ""},
+        {"typed condition", "Room = 'B12' OR Room = 'C3'", "", false, false, ClassRemoval::ClassDeleted, ""},
+        {"a student named in a report form", "Name='Ann'", "", false, false, ClassRemoval::Nothing, ""},
+        {"grey block while all show", "StudentID = 'S1'", "S1", true, false, ClassRemoval::Nothing, ""},
+        {"grey block, no key", "", "", true, false, ClassRemoval::Nothing, ""},
+        {"white block while all show", "StudentID = 'S1'", "S1", true, true, ClassRemoval::EnrollmentDropped,
+         "S1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSchedule f;
+        f.Filter = c.filter;
+        f.StudentFilter = c.student;
+        const RemovalStep step = PlanClassRemoval(f, c.showAll, c.highlighted);
+        EXPECT_EQ(step.action, c.action);
+        EXPECT_EQ(step.key, c.key);
+    }
+
+    // Find Student's student loses the enrollment, not the class.
+    store(row("MATH"));
+    enroll("S1", "MATH");
+    enroll("S2", "MATH");
+    TSchedule found;
+    found.Filter = TSchedule::StudentExpression("S2");
+    EXPECT_EQ(RemoveClassForFilter(*dm, found, "MATH"), ClassRemoval::EnrollmentDropped);
+    EXPECT_EQ(field("MATH", "Class"), "MATH");
+    EXPECT_EQ(dm->DB.scalar("SELECT StudentID FROM StudentClasses").toString(), "S1");
+}
+
+TEST_F(PlacementTest, AClassWithAttendanceOrGradesIsNotDeleted) {
+    store(row("MATH"));
+    store(row("ART"));
+    enroll("S1", "MATH");
+    enroll("S2", "MATH");
+    enroll("S1", "ART");
+    const RemovalStep deleteIt{ClassRemoval::ClassDeleted, {}};
+    dm->DB.exec(
+        "INSERT INTO Attendance (StudentID, AttendanceDate, ClassID) VALUES ('S1', '2024-03-04', 'MATH')");
+    EXPECT_EQ(CountClassRecords(*dm, "MATH").enrolled, 2);
+    EXPECT_EQ(CountClassRecords(*dm, "MATH").attendance, 1);
+    EXPECT_EQ(RemoveClass(*dm, deleteIt, "MATH"), ClassRemoval::Nothing);
+    EXPECT_EQ(field("MATH", "Class"), "MATH");
+    EXPECT_EQ(enrollments(), 3);
+
+    dm->DB.exec("DELETE FROM Attendance");
+    dm->DB.exec("INSERT INTO GradeBook (StudentID, ClassID, GradeDate) VALUES ('S1', 'MATH', '2024-03-04')");
+    EXPECT_EQ(CountClassRecords(*dm, "MATH").grades, 1);
+    EXPECT_EQ(RemoveClass(*dm, deleteIt, "MATH"), ClassRemoval::Nothing);
+    EXPECT_EQ(enrollments(), 3);
+
+    // Without such records the class and its enrollments go together; other classes' stay.
+    dm->DB.exec("DELETE FROM GradeBook");
+    EXPECT_EQ(RemoveClass(*dm, deleteIt, "MATH"), ClassRemoval::ClassDeleted);
+    EXPECT_EQ(field("MATH", "Class"), "");
+    EXPECT_EQ(enrollments(), 1);
 }
 
 TEST_F(PlacementTest, DeleteOfAnEnrollmentThatIsNotThereChangesNothing) {
@@ -107,6 +184,22 @@ TEST(MovedClassTimes, Table) {
     };
     for (const auto& c : cases) {
         const PlacementTimes t = MovedClassTimes(c.oldBegin, c.oldEnd, c.newBegin, c.newEnd);
+        EXPECT_EQ(t.start, c.start);
+        EXPECT_EQ(t.end, c.end);
+    }
+}
+
+TEST(DraggedClassTimes, AMoveKeepsTheLength) {
+    const struct {
+        QTime oldBegin, oldEnd, newBegin, newEnd, start, end;
+    } cases[] = {
+        // Rows of other lengths on the way do not change the class's length.
+        {QTime(9, 0), QTime(10, 0), QTime(10, 0), QTime(10, 15), QTime(10, 0), QTime(11, 0)},
+        {QTime(9, 0), QTime(10, 0), QTime(10, 15), QTime(11, 15), QTime(10, 15), QTime(11, 15)},
+        {QTime(9, 0), QTime(10, 30), QTime(0, 0), QTime(12, 0), QTime(10, 30), QTime(12, 0)},
+    };
+    for (const auto& c : cases) {
+        const PlacementTimes t = DraggedClassTimes(c.oldBegin, c.oldEnd, c.newBegin, c.newEnd);
         EXPECT_EQ(t.start, c.start);
         EXPECT_EQ(t.end, c.end);
     }

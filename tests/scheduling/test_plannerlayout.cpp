@@ -181,3 +181,50 @@ TEST(PlannerLayout, EmptyModelsLayOutWithoutBlocks) {
     EXPECT_GE(tiny.body().width(), 0);
     EXPECT_GE(tiny.body().height(), 0);
 }
+
+TEST(PlannerLayout, BlocksThatDoNotFitSideBySideAreGatheredIntoOneOverflow) {
+    // Ten classes at the same time on Monday, one on Tuesday; lanes of at least 50 px in a
+    // 200 px column leave room for three blocks and the overflow.
+    PlannerModel m = fourRows();
+    for (int i = 0; i < 10; ++i)
+        m.addItem(block(0, i < 5 ? "08:00" : "08:30", "09:30"));
+    m.addItem(block(1, "08:00", "09:00"));
+    m.addItem(block(0, "08:00", "10:00", true)); // a break stays behind, whatever the crowd
+
+    const PlannerLayout l(m, Area, 60, 20, 50);
+    ASSERT_EQ(l.overflows().size(), 1u);
+    const PlannerLayout::Overflow& over = l.overflows()[0];
+    EXPECT_EQ(over.day, 0);
+    EXPECT_EQ(over.items.size(), 7u);
+    EXPECT_DOUBLE_EQ(over.rect.left(), 60 + 150);
+    EXPECT_DOUBLE_EQ(over.rect.width(), 50);
+    EXPECT_DOUBLE_EQ(over.rect.top(), 20);     // the earliest hidden block's top
+    EXPECT_DOUBLE_EQ(over.rect.bottom(), 320); // the latest hidden block's bottom
+    EXPECT_EQ(l.overflowAt(over.rect.center()), 0);
+
+    // Every class block is either drawn in a lane of its own or listed by the overflow, never
+    // both and never neither.
+    int drawn = 0;
+    for (int i = 0; i < 11; ++i) {
+        const bool listed = l.overflowOf(i) == 0;
+        EXPECT_NE(l.isShown(i), listed) << i;
+        if (l.isShown(i)) {
+            ++drawn;
+            EXPECT_GE(l.itemRect(i).width(), 50) << i;
+        }
+    }
+    EXPECT_EQ(drawn, 4); // three on Monday, Tuesday's
+    EXPECT_TRUE(l.isShown(11));
+    EXPECT_EQ(l.overflowOf(11), -1);
+    // Listed by start time: the 08:00 ones first.
+    EXPECT_EQ(m.item(over.items.front()).begin, t("08:00"));
+    EXPECT_EQ(m.item(over.items.back()).begin, t("08:30"));
+
+    // Without a minimum width, or with room enough, every block has a lane.
+    for (qreal minWidth : {0.0, 20.0}) {
+        const PlannerLayout wide(m, Area, 60, 20, minWidth);
+        EXPECT_TRUE(wide.overflows().empty()) << minWidth;
+        for (int i = 0; i < 12; ++i)
+            EXPECT_TRUE(wide.isShown(i)) << i;
+    }
+}

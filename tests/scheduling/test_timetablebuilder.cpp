@@ -153,9 +153,13 @@ TEST_F(Timetable, BoldTentativeAndFixed) {
 TEST_F(Timetable, SelectionByFilterAndTermOrDate) {
     schedule.Filter = TSchedule::StudentExpression("S1");
     EXPECT_EQ(blocks(build()), QStringList({"ART@Tu", "GYM@Fr"}));
-    EXPECT_EQ(TimetableSelectionSql(schedule, false),
-              "SELECT C.Class,ClassType,Days,Room,Instructor,Color,StartTime,EndTime,Capacity,C.Description,"
-              "C.Notes FROM StudentClasses SC JOIN Classes C ON(SC.Class=C.Class) WHERE StudentID = 'S1'");
+    const TimetableSelection selection = TimetableSelectionSql(schedule, false);
+    EXPECT_EQ(selection.sql,
+              "SELECT Classes.Class,Classes.ClassType,Classes.Days,Classes.Room,Classes.Instructor,"
+              "Classes.Color,Classes.StartTime,Classes.EndTime,Classes.Capacity,Classes.Description,"
+              "Classes.Notes FROM StudentClasses SC JOIN Classes ON (SC.Class = Classes.Class) "
+              "WHERE SC.StudentID = ?");
+    EXPECT_EQ(selection.binds, QVariantList({"S1"}));
     // Show all ignores the filter.
     EXPECT_EQ(blocks(build(true)).size(), 4);
 

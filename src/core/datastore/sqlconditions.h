@@ -14,4 +14,18 @@ QString JoinConditions(const QString& a, const QString& b);
 // " WHERE "; a statement with none of the four words gets " WHERE " + condition at its end.
 QString AddWhereCondition(const QString& statement, const QString& condition);
 
+// A typed condition as one unit that nothing joined to it can bind into: in parentheses, the
+// closing one on a line of its own so that a trailing "--" comment ends before it. "" when the
+// condition is blank.
+QString ConditionUnit(const QString& condition);
+
+// Why a typed condition cannot stand as one unit: a ")" that closes more than it opened, a
+// "(" left open, a ";", or a quote or comment left open (all outside literals, quoted names
+// and comments). "" when it can.
+QString ConditionUnitProblem(const QString& condition);
+
+// The condition on one line with the same meaning: line comments become block comments and
+// line breaks become blanks, so that a comment never swallows what followed it.
+QString OneLineCondition(const QString& condition);
+
 } // namespace qv

@@ -52,8 +52,9 @@ QString TermOfClassKey(TDM& dm, const QString& cls) {
 
 bool IsValidFilterSql(TDM& dm, const QString& condition) {
     TQuery q(dm.DB);
-    q.setSql(QStringLiteral("SELECT Security FROM Classes WHERE ") + condition);
     try {
+        // Checked the way every view applies it.
+        q.setSql(QStringLiteral("SELECT Security FROM Classes WHERE ") + FilterWhere(condition, {}));
         q.open();
     } catch (const EngineError&) {
         return false;

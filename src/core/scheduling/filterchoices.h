@@ -30,8 +30,9 @@ QStringList ClassTypeChoices(TDM& dm);
 // The Term of a class; "" for an empty key or no such class.
 QString TermOfClassKey(TDM& dm, const QString& cls);
 
-// Whether the database accepts a typed condition after WHERE on the Classes table. The
-// condition runs as typed: filtering by one's own SQL is the point of the field.
+// Whether the database accepts a typed condition on the Classes table as the views apply it
+// (FilterWhere: one parenthesised unit). The condition runs as typed: filtering by one's own
+// SQL is the point of the field.
 bool IsValidFilterSql(TDM& dm, const QString& condition);
 
 // The values of the schedule filter dialog.

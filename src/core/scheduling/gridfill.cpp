@@ -1,6 +1,5 @@
 #include "core/scheduling/gridfill.h"
 
-#include "core/common/strings.h"
 #include "core/datastore/database.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/query.h"
@@ -10,7 +9,6 @@
 #include "core/scheduling/timerows.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <optional>
 #include <vector>
 
@@ -33,25 +31,6 @@ const QString JoinColumns = QStringLiteral("C.Class, C.Description, C.Room, C.In
 // the table ("Classes.Room = 'B12'") as it may on the table component.
 const QString ClassColumns = QStringLiteral("Class, Description, Room, Instructor, Notes, Days, StartTime, "
                                             "EndTime, Color, ClassType");
-
-// The quoted value that starts at the first single quote at or after `from`.
-QString quotedValueFrom(const QString& text, qsizetype from) {
-    const qsizetype open = text.indexOf(QLatin1Char('\''), from);
-    if (open < 0) return {};
-    QString value;
-    for (qsizetype i = open + 1; i < text.size(); ++i) {
-        if (text[i] == u'\'') {
-            if (i + 1 < text.size() && text[i + 1] == u'\'') {
-                value += u'\'';
-                ++i;
-                continue;
-            }
-            break;
-        }
-        value += text[i];
-    }
-    return value;
-}
 
 QHash<QString, quint32> typeColors(TDatabase& db) {
     TQuery q(db, QStringLiteral("SELECT ClassType, Color FROM ClassTypes WHERE Color IS NOT NULL"));
@@ -110,7 +89,7 @@ std::vector<GridClass> studentClasses(TDatabase& db, const GridFilterKey& key, c
         TQuery q(db, QStringLiteral("SELECT ") + JoinColumns +
                          QStringLiteral(" FROM StudentClasses SC JOIN Classes C ON C.Class = SC.Class "
                                         "WHERE SC.StudentID = ?") +
-                         where(condition) + QStringLiteral(" ORDER BY SC.StudentID, SC.rowid"));
+                         where(condition) + QStringLiteral(" ORDER BY SC.StudentID, SC.Class"));
         q.addBindValue(student);
         q.open();
         return readClasses(q, colors, cellTemplate);
@@ -143,25 +122,19 @@ std::vector<GridClass> studentClasses(TDatabase& db, const GridFilterKey& key, c
 std::vector<GridClass> conditionClasses(TDatabase& db, const QString& filter, const QString& condition,
                                         const QString& cellTemplate, GridFillResult& result) {
     const QHash<QString, quint32> colors = typeColors(db);
-    auto select = [&](const QString& filterPart) {
+    try {
         QString sql = QStringLiteral("SELECT ") + ClassColumns + QStringLiteral(" FROM Classes");
-        QString conditions;
-        if (!filterPart.trimmed().isEmpty()) conditions = QLatin1Char('(') + filterPart + QLatin1Char(')');
-        if (!condition.trimmed().isEmpty())
-            conditions = JoinNonEmpty(conditions, QStringLiteral(" AND "), condition.trimmed());
+        const QString conditions = FilterWhere(filter, condition);
         if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions;
         TQuery q(db, sql + QStringLiteral(" ORDER BY Class, rowid"));
         q.open();
         return readClasses(q, colors, cellTemplate);
-    };
-    if (filter.trimmed().isEmpty()) return select(QString());
-    try {
-        return select(filter);
     } catch (const EngineError& e) {
+        // Nothing is placed: a grid without the filter would pass for the filtered one.
         result.filterRejected = true;
         result.rejection = e.message();
     }
-    return select(QString());
+    return {};
 }
 
 std::vector<GridClass> selectClasses(TDatabase& db, const QString& classList, const QString& condition,
@@ -197,56 +170,43 @@ void placeClasses(ScheduleGrid& grid, int column, const std::vector<GridClass>& 
 } // namespace
 
 GridFilterKey ParseGridFilterKey(const QString& filter) {
+    const FilterForm form = ParseFilterForm(filter);
     GridFilterKey k;
-    qsizetype eq = filter.indexOf(QLatin1String("name="), 0, Qt::CaseInsensitive);
-    if (eq >= 0) {
+    if (form.kind == FilterForm::Kind::StudentName)
         k.kind = GridFilterKey::Kind::StudentName;
-        k.key = quotedValueFrom(filter, eq + 5);
+    else if (form.kind == FilterForm::Kind::Student)
+        k.kind = GridFilterKey::Kind::StudentKey;
+    else
         return k;
-    }
-    static const QRegularExpression student(QStringLiteral("studentid\\s*="),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = student.match(filter);
-    if (m.hasMatch()) {
-        eq = m.capturedEnd();
-    } else if ((eq = filter.indexOf(QLatin1String("group="), 0, Qt::CaseInsensitive)) >= 0) {
-        eq += 6;
-    } else {
-        return k;
-    }
-    k.kind = GridFilterKey::Kind::StudentKey;
-    k.key = quotedValueFrom(filter, eq);
+    k.key = form.value;
     return k;
 }
 
 GridFillResult FillDayColumn(ScheduleGrid& grid, int column, const QString& classList,
                              const QString& condition, const QString& filter, TDatabase& db,
-                             const QString& cellTemplate, TSchedule* filterOwner) {
+                             const QString& cellTemplate) {
     GridFillResult result;
     if (column < ScheduleGrid::FixedColumns || column >= grid.columnCount()) return result;
     placeClasses(grid, column, selectClasses(db, classList, condition, filter, cellTemplate, result));
-    if (result.filterRejected && filterOwner) filterOwner->SQLFilter.clear();
     return result;
 }
 
 GridFillResult FillAllDayColumns(ScheduleGrid& grid, const QString& classList, const QString& condition,
-                                 const QString& filter, TDatabase& db, const QString& cellTemplate,
-                                 TSchedule* filterOwner) {
+                                 const QString& filter, TDatabase& db, const QString& cellTemplate) {
     GridFillResult result;
     if (grid.dayCount() == 0) return result;
     const std::vector<GridClass> classes =
         selectClasses(db, classList, condition, filter, cellTemplate, result);
     for (int column = ScheduleGrid::FixedColumns; column < grid.columnCount(); ++column)
         placeClasses(grid, column, classes);
-    if (result.filterRejected && filterOwner) filterOwner->SQLFilter.clear();
     return result;
 }
 
-GridFillResult FillScheduleGrid(ScheduleGrid& grid, TDatabase& db, TSchedule& schedule,
+GridFillResult FillScheduleGrid(ScheduleGrid& grid, TDatabase& db, const TSchedule& schedule,
                                 const QString& cellTemplate) {
     const QString condition = schedule.TermDateCondition();
     ClearScheduleGrid(grid);
-    return FillAllDayColumns(grid, {}, condition, schedule.Filter, db, cellTemplate, &schedule);
+    return FillAllDayColumns(grid, {}, condition, schedule.Filter, db, cellTemplate);
 }
 
 } // namespace qv

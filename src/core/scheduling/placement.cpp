@@ -40,30 +40,95 @@ int msecs(const QTime& t) {
 
 } // namespace
 
-ClassRemoval RemoveClassForFilter(TDM& dm, const TSchedule& filter, const QString& cls) {
+RemovalStep PlanClassRemoval(const TSchedule& filter, bool showAllClasses, bool highlighted) {
+    if (showAllClasses && !highlighted) return {};
+    if (!showAllClasses) {
+        const FilterForm shown = ShownSelection(filter);
+        switch (shown.kind) {
+        case FilterForm::Kind::Instructor:
+            return {ClassRemoval::InstructorUnassigned, shown.value};
+        case FilterForm::Kind::Room:
+            return {ClassRemoval::RoomUnassigned, shown.value};
+        case FilterForm::Kind::Student:
+            return {ClassRemoval::EnrollmentDropped, shown.value};
+        case FilterForm::Kind::StudentName:
+            return {}; // a name, not a key: nothing safe to drop
+        case FilterForm::Kind::Class:
+            return {ClassRemoval::ClassDeleted, {}};
+        case FilterForm::Kind::Condition:
+            break;
+        }
+    }
     if (!filter.InstructorFilter.isEmpty())
+        return {ClassRemoval::InstructorUnassigned, filter.InstructorFilter};
+    if (!filter.RoomFilter.isEmpty()) return {ClassRemoval::RoomUnassigned, filter.RoomFilter};
+    if (!filter.StudentFilter.isEmpty()) return {ClassRemoval::EnrollmentDropped, filter.StudentFilter};
+    return {ClassRemoval::ClassDeleted, {}};
+}
+
+ClassRecords CountClassRecords(TDM& dm, const QString& cls) {
+    const auto count = [&](const char* sql) { return dm.DB.scalar(QLatin1String(sql), {cls}).toInt(); };
+    ClassRecords r;
+    r.enrolled = count("SELECT COUNT(*) FROM StudentClasses WHERE Class = ?");
+    r.attendance = count("SELECT COUNT(*) FROM Attendance WHERE ClassID = ?");
+    r.grades = count("SELECT COUNT(*) FROM GradeBook WHERE ClassID = ?");
+    return r;
+}
+
+namespace {
+
+ClassRemoval deleteClassAndEnrollments(TDM& dm, const QString& cls) {
+    if (!locateClass(dm, cls)) return ClassRemoval::Nothing;
+    TransactionGuard tx(dm.DB);
+    // Counted inside the transaction, so nobody adds a record between the count and the delete.
+    const ClassRecords records = CountClassRecords(dm, cls);
+    if (records.attendance > 0 || records.grades > 0) return ClassRemoval::Nothing;
+    try {
+        dm.DB.exec(QStringLiteral("DELETE FROM StudentClasses WHERE Class = ?"), {cls});
+        dm.tblClasses.deleteRecord();
+        tx.commit();
+    } catch (...) {
+        tx.rollback();
+        dm.tblClasses.refresh();
+        throw;
+    }
+    if (dm.tblStudentClasses.active()) dm.tblStudentClasses.refresh();
+    return ClassRemoval::ClassDeleted;
+}
+
+} // namespace
+
+ClassRemoval RemoveClass(TDM& dm, const RemovalStep& step, const QString& cls) {
+    switch (step.action) {
+    case ClassRemoval::Nothing:
+        return ClassRemoval::Nothing;
+    case ClassRemoval::InstructorUnassigned:
         return editClass(dm, cls, [](TTable& t) { t.clear(QStringLiteral("Instructor")); })
                    ? ClassRemoval::InstructorUnassigned
                    : ClassRemoval::Nothing;
-    if (!filter.RoomFilter.isEmpty())
+    case ClassRemoval::RoomUnassigned:
         return editClass(dm, cls, [](TTable& t) { t.clear(QStringLiteral("Room")); })
                    ? ClassRemoval::RoomUnassigned
                    : ClassRemoval::Nothing;
-    if (!filter.StudentFilter.isEmpty()) {
+    case ClassRemoval::EnrollmentDropped: {
         TTable& sc = dm.tblStudentClasses;
         if (!sc.active() && !dm.OpenTable(sc)) return ClassRemoval::Nothing;
         sc.cancelRange();
         sc.setFilter({});
         sc.setIndexName({});
-        if (!sc.findKey({filter.StudentFilter, cls})) return ClassRemoval::Nothing;
+        if (!sc.findKey({step.key, cls})) return ClassRemoval::Nothing;
         sc.deleteRecord();
         sc.flushBuffers();
         return ClassRemoval::EnrollmentDropped;
     }
-    if (!locateClass(dm, cls)) return ClassRemoval::Nothing;
-    dm.tblClasses.deleteRecord();
-    dm.tblClasses.flushBuffers();
-    return ClassRemoval::ClassDeleted;
+    case ClassRemoval::ClassDeleted:
+        return deleteClassAndEnrollments(dm, cls);
+    }
+    return ClassRemoval::Nothing;
+}
+
+ClassRemoval RemoveClassForFilter(TDM& dm, const TSchedule& filter, const QString& cls) {
+    return RemoveClass(dm, PlanClassRemoval(filter, false, false), cls);
 }
 
 void AddStudentClass(TDM& dm, const QString& student, const QString& cls, bool tentative) {
@@ -114,6 +179,14 @@ PlacementTimes MovedClassTimes(const QTime& oldBegin, const QTime& oldEnd, const
     if (end == 0) end = start + length;
     const auto clamp = [](int ms) { return QTime::fromMSecsSinceStartOfDay(std::clamp(ms, 0, 86399999)); };
     return {clamp(start), clamp(end)};
+}
+
+PlacementTimes DraggedClassTimes(const QTime& oldBegin, const QTime& oldEnd, const QTime& newBegin,
+                                 const QTime& newEnd) {
+    const int length = msecs(oldEnd) - msecs(oldBegin);
+    const int start = msecs(newBegin) != 0 ? msecs(newBegin) : msecs(newEnd) - length;
+    const auto clamp = [](int ms) { return QTime::fromMSecsSinceStartOfDay(std::clamp(ms, 0, 86399999)); };
+    return {clamp(start), clamp(start + length)};
 }
 
 TimeConflict CheckClassTimes(TDM& dm, const QString& cls, const QTime& start, const QTime& end) {

@@ -6,8 +6,9 @@
 namespace qv {
 
 PlannerLayout::PlannerLayout(const PlannerModel& model, const QRectF& area, qreal sidebarWidth,
-                             qreal headerHeight)
-    : m_area(area), m_days(model.dayCount()), m_rows(model.rowCount()) {
+                             qreal headerHeight, qreal minLaneWidth)
+    : m_area(area), m_minLaneWidth(std::max<qreal>(0, minLaneWidth)), m_days(model.dayCount()),
+      m_rows(model.rowCount()) {
     sidebarWidth = std::clamp(sidebarWidth, 0.0, std::max(0.0, area.width()));
     headerHeight = std::clamp(headerHeight, 0.0, std::max(0.0, area.height()));
     m_body = QRectF(area.left() + sidebarWidth, area.top() + headerHeight, area.width() - sidebarWidth,
@@ -61,11 +62,22 @@ int PlannerLayout::itemAt(const QPointF& p) const {
     return -1;
 }
 
+int PlannerLayout::overflowAt(const QPointF& p) const {
+    for (size_t k = 0; k < m_overflows.size(); ++k)
+        if (m_overflows[k].rect.contains(p)) return int(k);
+    return -1;
+}
+
+int PlannerLayout::overflowOf(int index) const {
+    return index >= 0 && index < itemCount() ? m_items[size_t(index)].overflow : -1;
+}
+
 void PlannerLayout::placeItems(const PlannerModel& model) {
     const int n = model.itemCount();
     m_items.assign(size_t(n), Item{});
     m_paintOrder.clear();
     m_paintOrder.reserve(size_t(n));
+    m_overflows.clear();
     if (m_days == 0 || m_rows == 0 || m_colWidth <= 0 || m_rowHeight <= 0) return;
 
     // Vertical extent first, in whole device pixels so that neighbouring blocks meet cleanly.
@@ -107,8 +119,35 @@ void PlannerLayout::placeItems(const PlannerModel& model) {
         size_t clusterStart = 0;
         qreal clusterEnd = -1e300;
         auto closeCluster = [&](size_t end) {
-            for (size_t k = clusterStart; k < end; ++k)
-                m_items[size_t(spans[k].index)].lanes = int(laneEnds.size());
+            const int lanes = int(laneEnds.size());
+            int shown = lanes;
+            if (m_minLaneWidth > 0 && lanes > 2 && m_colWidth / lanes < m_minLaneWidth)
+                shown = std::min(lanes, std::max(2, int(m_colWidth / m_minLaneWidth)));
+            Overflow over;
+            over.day = day;
+            qreal top = 1e300, bottom = -1e300;
+            for (size_t k = clusterStart; k < end; ++k) {
+                Item& item = m_items[size_t(spans[k].index)];
+                item.lanes = shown;
+                // The last lane that fits announces the blocks of every lane from it on.
+                if (shown < lanes && item.lane >= shown - 1) {
+                    item.overflow = int(m_overflows.size());
+                    over.items.push_back(spans[k].index);
+                    top = std::min(top, spans[k].top);
+                    bottom = std::max(bottom, spans[k].bottom);
+                }
+            }
+            if (!over.items.empty()) {
+                const qreal w = m_colWidth / shown;
+                const qreal left = dayLeft(day) + (shown - 1) * w;
+                over.rect = QRectF(QPointF(std::round(left), top), QPointF(std::round(left + w), bottom));
+                std::stable_sort(over.items.begin(), over.items.end(), [&](int a, int b) {
+                    const int ba = PlannerModel::toMsecs(model.item(a).begin, false);
+                    const int bb = PlannerModel::toMsecs(model.item(b).begin, false);
+                    return ba != bb ? ba < bb : a < b;
+                });
+                m_overflows.push_back(std::move(over));
+            }
             laneEnds.clear();
         };
         for (size_t k = 0; k < spans.size(); ++k) {
@@ -129,6 +168,7 @@ void PlannerLayout::placeItems(const PlannerModel& model) {
         closeCluster(spans.size());
         for (const Span& s : spans) {
             Item& item = m_items[size_t(s.index)];
+            if (item.overflow >= 0) continue; // listed by its overflow, not drawn
             const qreal w = m_colWidth / item.lanes;
             const qreal left = dayLeft(day) + item.lane * w;
             item.rect = QRectF(QPointF(std::round(left), s.top), QPointF(std::round(left + w), s.bottom));

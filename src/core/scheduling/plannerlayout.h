@@ -15,7 +15,9 @@ namespace qv {
 class PlannerLayout {
 public:
     PlannerLayout() = default;
-    PlannerLayout(const PlannerModel& model, const QRectF& area, qreal sidebarWidth, qreal headerHeight);
+    // minLaneWidth 0: every block gets a lane however narrow.
+    PlannerLayout(const PlannerModel& model, const QRectF& area, qreal sidebarWidth, qreal headerHeight,
+                  qreal minLaneWidth = 0);
 
     const QRectF& area() const { return m_area; }
     const QRectF& body() const { return m_body; }
@@ -47,6 +49,18 @@ public:
     // Indices in drawing order: break blocks first, then the others.
     const std::vector<int>& paintOrder() const { return m_paintOrder; }
 
+    // Blocks that did not fit beside the others, in one column, and where they are announced.
+    struct Overflow {
+        int day = 0;
+        QRectF rect;
+        std::vector<int> items; // by begin time, then index
+    };
+    const std::vector<Overflow>& overflows() const { return m_overflows; }
+    // The overflow under a point (an index into overflows()), or -1.
+    int overflowAt(const QPointF& p) const;
+    // The overflow that holds a block, or -1 when the block has a place of its own (or none).
+    int overflowOf(int index) const;
+
     // Smallest height a shown block gets, so that short or inverted ones stay visible.
     static constexpr qreal MinItemHeight = 4;
 
@@ -55,6 +69,7 @@ private:
         QRectF rect;
         int lane = 0;
         int lanes = 1;
+        int overflow = -1;
     };
     void placeItems(const PlannerModel& model);
 
@@ -62,10 +77,12 @@ private:
     QRectF m_body;
     qreal m_colWidth = 0;
     qreal m_rowHeight = 0;
+    qreal m_minLaneWidth = 0;
     int m_days = 0;
     int m_rows = 0;
     std::vector<Item> m_items;
     std::vector<int> m_paintOrder;
+    std::vector<Overflow> m_overflows;
 };
 
 } // namespace qv

@@ -77,7 +77,12 @@ qreal PlannerRenderer::sidebarWidth(const QPaintDevice* device) const {
 
 PlannerLayout PlannerRenderer::layout(const PlannerModel& model, const QRectF& area,
                                       const QPaintDevice* device) const {
-    return PlannerLayout(model, area, sidebarWidth(device), headerHeight(device));
+    return PlannerLayout(model, area, sidebarWidth(device), headerHeight(device),
+                         m_style.minLaneWidth * scaleFor(device));
+}
+
+QString PlannerRenderer::overflowCaption(int hidden) {
+    return QStringLiteral("+%1 more").arg(hidden);
 }
 
 QStringList PlannerRenderer::fitText(const QString& text, const QFont& font, QPaintDevice* device,
@@ -201,6 +206,36 @@ void PlannerRenderer::paintBody(QPainter& p, const PlannerModel& model, const Pl
     if (m_textCache.size() != size_t(model.itemCount())) m_textCache.resize(size_t(model.itemCount()));
     for (int index : l.paintOrder())
         if (meets(ex, l.itemRect(index))) paintItem(p, model, l, index, index == selected);
+    for (const PlannerLayout::Overflow& over : l.overflows())
+        if (meets(ex, over.rect)) paintOverflow(p, over);
+}
+
+void PlannerRenderer::paintOverflow(QPainter& p, const PlannerLayout::Overflow& over) const {
+    const qreal s = scaleFor(p.device());
+    const qreal gap = std::max<qreal>(1, std::round(s));
+    const QRectF r = over.rect.adjusted(gap, gap, -2 * gap, -gap);
+    if (r.width() < 1 || r.height() < 1) return;
+    p.fillRect(r, m_style.overflowColor);
+    p.setPen(m_style.overflowColor.darker(160));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    const QRectF textBox = r.adjusted(2 * s + 1, 1, -2 * s, -1);
+    QFont f = m_style.font;
+    f.setBold(true);
+    p.setFont(f);
+    QFontMetricsF fm(f, p.device());
+    const int maxLines = std::max(1, int(textBox.height() / fm.lineSpacing()));
+    const QStringList lines = fitText(overflowCaption(int(over.items.size())), f, p.device(), textBox.width(),
+                                      maxLines, textBox.width());
+    p.save();
+    p.setClipRect(r);
+    p.setPen(m_style.itemTextColor);
+    qreal y = textBox.top() + fm.ascent();
+    for (const QString& line : lines) {
+        p.drawText(QPointF(textBox.left(), y), line);
+        y += fm.lineSpacing();
+    }
+    p.restore();
+    p.setFont(m_style.font);
 }
 
 void PlannerRenderer::paintItem(QPainter& p, const PlannerModel& model, const PlannerLayout& l, int index,

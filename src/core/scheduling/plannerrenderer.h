@@ -29,6 +29,9 @@ struct PlannerStyle {
     QColor itemColor = QColor(255, 255, 255); // blocks without a colour of their own
     QColor itemTextColor = QColor(0, 0, 0);
     QColor selection = QColor(0, 0, 160);
+    // Overlapping blocks narrower than this are gathered into a "+N more" block (0: never).
+    qreal minLaneWidth = 56;
+    QColor overflowColor = QColor(255, 255, 225);
 };
 
 // Paints a PlannerModel onto any paint device: the timetable widget, printers, PDF writers and
@@ -64,6 +67,9 @@ public:
     // The lines that show `text` in at most maxLines lines of `width` (the first line
     // `firstWidth`): wrapped at word boundaries (inside words when a word is too long), line
     // breaks kept, and the last line elided when text is left over.
+    // The caption of an overflow block: "+N more".
+    static QString overflowCaption(int hidden);
+
     static QStringList fitText(const QString& text, const QFont& font, QPaintDevice* device, qreal width,
                                int maxLines, qreal firstWidth);
 
@@ -83,6 +89,7 @@ private:
                    int selected) const;
     void paintItem(QPainter& p, const PlannerModel& model, const PlannerLayout& l, int index,
                    bool selected) const;
+    void paintOverflow(QPainter& p, const PlannerLayout::Overflow& over) const;
     const QStringList& itemLines(QPainter& p, int index, const PlannerItem& item, qreal width, int maxLines,
                                  qreal firstWidth) const;
 

@@ -5,7 +5,11 @@
 #include "core/config/config.h"
 #include "core/config/inifile.h"
 #include "core/config/translate.h"
+#include "core/datastore/engineerror.h"
+#include "core/datastore/sqlconditions.h"
 #include "core/datastore/sqldialect.h"
+
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -38,6 +42,7 @@ TSchedule::~TSchedule() {
 void TSchedule::Load() {
     if (m_iniPath.isEmpty()) return;
     const IniFile ini(m_iniPath);
+    NeverStored = !ini.sectionExists(Defaults);
     Filter = ini.readString(Defaults, QStringLiteral("Filter"));
     // Older versions named the student column LoginID.
     const qsizetype at = Filter.indexOf(QLatin1String("LoginID"));
@@ -64,14 +69,15 @@ void TSchedule::Save() const {
         v.replace(QLatin1Char('\n'), QLatin1Char(' '));
         return v;
     };
-    ini.writeString(Defaults, QStringLiteral("Filter"), oneLine(Filter));
+    // A typed condition keeps its meaning on one line: its line comments become block comments.
+    ini.writeString(Defaults, QStringLiteral("Filter"), OneLineCondition(Filter));
     ini.writeString(Defaults, QStringLiteral("TermFilter"), oneLine(TermFilter));
     ini.writeString(Defaults, QStringLiteral("DateFilter"), oneLine(DateFilter));
     ini.writeString(Defaults, QStringLiteral("RoomFilter"), oneLine(RoomFilter));
     ini.writeString(Defaults, QStringLiteral("ClassFilter"), oneLine(ClassFilter));
     ini.writeString(Defaults, QStringLiteral("StudentFilter"), oneLine(StudentFilter));
     ini.writeString(Defaults, QStringLiteral("InstructorFilter"), oneLine(InstructorFilter));
-    ini.writeString(Defaults, QStringLiteral("SQLFilter"), oneLine(SQLFilter));
+    ini.writeString(Defaults, QStringLiteral("SQLFilter"), OneLineCondition(SQLFilter));
     ini.writeInteger(Defaults, QStringLiteral("DateFilterType"), DateFilterType);
 }
 
@@ -119,6 +125,42 @@ QString TSchedule::BuildExpression(const QString& cls, const QString& room, cons
     if (!student.isEmpty()) return StudentExpression(student);
     if (!instructor.isEmpty()) return InstructorExpression(instructor);
     return sql;
+}
+
+FilterForm ParseFilterForm(const QString& filter) {
+    static const QRegularExpression form(
+        QStringLiteral(
+            "^\\s*(?:WHERE\\s+)?(Class|Room|StudentID|Instructor|Name|Group)\\s*=\\s*'((?:[^']|'')*)'\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    FilterForm f;
+    const QRegularExpressionMatch m = form.match(filter);
+    if (!m.hasMatch()) return f;
+    const QString column = m.captured(1).toLower();
+    f.value = m.captured(2).replace(QLatin1String("''"), QLatin1String("'"));
+    if (column == u"class")
+        f.kind = FilterForm::Kind::Class;
+    else if (column == u"room")
+        f.kind = FilterForm::Kind::Room;
+    else if (column == u"instructor")
+        f.kind = FilterForm::Kind::Instructor;
+    else if (column == u"name")
+        f.kind = FilterForm::Kind::StudentName;
+    else
+        f.kind = FilterForm::Kind::Student; // StudentID, or Group in the group forms
+    return f;
+}
+
+FilterForm ShownSelection(const TSchedule& schedule) {
+    return ParseFilterForm(schedule.Filter);
+}
+
+QString FilterWhere(const QString& filter, const QString& termDateCondition) {
+    const QString problem = ConditionUnitProblem(filter);
+    if (!problem.isEmpty())
+        throw EngineError(
+            EngineCode::SqlError,
+            QStringLiteral("The filter condition cannot be used (%1): %2").arg(problem, filter));
+    return JoinConditions(ConditionUnit(filter), termDateCondition.trimmed());
 }
 
 TSchedule& schedule() {

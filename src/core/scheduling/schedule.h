@@ -47,6 +47,9 @@ public:
     QString InstructorFilter;
     QString SQLFilter;
     int DateFilterType = 0; // 0 by term, 1 by date
+    // Load found no stored filter: this user's first run, whose timetable starts on the
+    // current term (CurrentTerm) rather than on every class of every term.
+    bool NeverStored = false;
 
     // The term or date restriction as a condition (with a leading blank), or "" for none.
     QString TermDateCondition() const;
@@ -67,6 +70,28 @@ public:
 private:
     QString m_iniPath;
 };
+
+// A filter text read back as one of the forms the program writes: the filter's own forms
+// ("Class = 'x'", "Room = 'x'", "StudentID = 'x'", "Instructor = 'x'") and the forms of the
+// report and class-list timetables ("Name='x'", "Group='x'", "WHERE StudentID='x'"). The whole
+// text must be the form (blanks around "=" and the case of the words do not matter); anything
+// else, such as a typed condition that mentions a student, is a condition.
+struct FilterForm {
+    enum class Kind { Condition, Class, Room, Student, StudentName, Instructor };
+    Kind kind = Kind::Condition;
+    QString value; // the quoted value, doubled quotes made single
+};
+FilterForm ParseFilterForm(const QString& filter);
+
+// What the timetable shows a class for: the form of `Filter`, a student's classes for any of
+// the student forms; Condition for a typed condition or no filter.
+FilterForm ShownSelection(const TSchedule& schedule);
+
+// The WHERE condition of a view on the Classes table: the filter as one parenthesised unit
+// joined to the term-or-date condition. Every view and the filter dialog's check use it, so a
+// condition reads the same everywhere. Throws EngineError (SqlError) when the filter cannot
+// stand as one unit (see ConditionUnitProblem).
+QString FilterWhere(const QString& filter, const QString& termDateCondition);
 
 // The run's filter (TConfig::Schedule of the installed configuration). Throws std::logic_error
 // when no configuration or no filter is installed.

@@ -47,9 +47,10 @@ QList<QTime> TimetableRowTimes(const QList<TimeRow>& rows);
 QStringList DayCodes(const QString& daysOfWeek);
 // The code of a date's weekday ("Su", "Mo", ...).
 QString DayCodeOf(const QDate& date);
-// Whether a class with this Days text meets on the day: the code occurs anywhere in the text.
+// Whether a class with this Days text meets on the day: the code occurs anywhere in the text,
+// in any case ("mo,we" meets on Mo), as the clash tests read days.
 inline bool MeetsOnDay(const QString& days, const QString& code) {
-    return !code.isEmpty() && days.contains(code);
+    return !code.isEmpty() && days.contains(code, Qt::CaseInsensitive);
 }
 
 // A configured time format ("hh:nn", "hh:nn AMPM") as a QTime::toString format ("hh:mm",

@@ -62,18 +62,29 @@ QList<PlannerDay> TimetableDays(const QString& daysOfWeek, const QDate& today) {
     return days;
 }
 
-QString TimetableSelectionSql(const TSchedule& schedule, bool showAllClasses) {
-    const bool student = !showAllClasses && schedule.Filter.contains(QLatin1String("StudentID = "));
-    QString sql =
-        student ? QStringLiteral("SELECT C.Class,ClassType,Days,Room,Instructor,Color,StartTime,EndTime,"
-                                 "Capacity,C.Description,C.Notes FROM StudentClasses SC JOIN Classes C "
-                                 "ON(SC.Class=C.Class)")
-                : QStringLiteral("SELECT Class,ClassType,Days,Room,Instructor,Color,StartTime,EndTime,"
-                                 "Capacity,Description,Notes FROM Classes C");
-    const QString where =
-        JoinConditions(showAllClasses ? QString() : schedule.Filter, schedule.TermDateCondition());
-    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-    return sql;
+TimetableSelection TimetableSelectionSql(const TSchedule& schedule, bool showAllClasses) {
+    static const QString columns =
+        QStringLiteral("SELECT Classes.Class,Classes.ClassType,Classes.Days,Classes.Room,Classes.Instructor,"
+                       "Classes.Color,Classes.StartTime,Classes.EndTime,Classes.Capacity,Classes.Description,"
+                       "Classes.Notes FROM ");
+    TimetableSelection s;
+    const FilterForm form = showAllClasses ? FilterForm() : ShownSelection(schedule);
+    const QString term = schedule.TermDateCondition().trimmed();
+    if (form.kind == FilterForm::Kind::Student || form.kind == FilterForm::Kind::StudentName) {
+        s.sql =
+            columns + QStringLiteral("StudentClasses SC JOIN Classes ON (SC.Class = Classes.Class) WHERE ");
+        s.sql += form.kind == FilterForm::Kind::Student
+                     ? QStringLiteral("SC.StudentID = ?")
+                     : QStringLiteral("SC.StudentID = (SELECT StudentID FROM Students WHERE Name = ? "
+                                      "ORDER BY Name, rowid LIMIT 1)");
+        s.binds << form.value;
+        if (!term.isEmpty()) s.sql += QStringLiteral(" AND ") + term;
+        return s;
+    }
+    s.sql = columns + QStringLiteral("Classes");
+    const QString where = FilterWhere(showAllClasses ? QString() : schedule.Filter, term);
+    if (!where.isEmpty()) s.sql += QStringLiteral(" WHERE ") + where;
+    return s;
 }
 
 void AddBreakBlocks(PlannerModel& model, const QList<TimeRow>& breaks) {
@@ -139,7 +150,10 @@ StudentFacts studentFacts(TDatabase& db, const TSchedule& schedule, const Timeta
 
 int AddClassBlocks(PlannerModel& model, TDatabase& db, const TSchedule& schedule,
                    const TimetableSettings& settings, bool showAllClasses) {
-    TQuery q(db, TimetableSelectionSql(schedule, showAllClasses));
+    const TimetableSelection selection = TimetableSelectionSql(schedule, showAllClasses);
+    TQuery q(db, selection.sql);
+    for (const QVariant& v : selection.binds)
+        q.addBindValue(v);
     q.open();
     if (q.isEmpty()) return 0;
 
@@ -233,6 +247,25 @@ TimetableStatus TimetableStatusTexts(const TSchedule& schedule) {
                        ? TranslateText(QStringLiteral("Date")) + QStringLiteral(": ") + schedule.DateFilter
                        : TranslateText(QStringLiteral("Term")) + QStringLiteral(": ") + schedule.TermFilter;
     return s;
+}
+
+QString CurrentTerm(TDatabase& db, const QDate& today) {
+    const QString day = FormatIsoDate(today);
+    const QString withTerm = QStringLiteral(" Term IS NOT NULL AND Term <> ''");
+    const QString queries[] = {
+        QStringLiteral("SELECT Term FROM Classes WHERE") + withTerm +
+            QStringLiteral(" AND StartDate <= ? AND EndDate >= ? GROUP BY Term ORDER BY COUNT(*) DESC, Term "
+                           "LIMIT 1"),
+        QStringLiteral("SELECT Term FROM Classes WHERE") + withTerm +
+            QStringLiteral(" AND StartDate > ? AND ? IS NOT NULL ORDER BY StartDate, Term LIMIT 1"),
+        QStringLiteral("SELECT Term FROM Classes WHERE") + withTerm +
+            QStringLiteral(" AND EndDate < ? AND ? IS NOT NULL ORDER BY EndDate DESC, Term LIMIT 1"),
+    };
+    for (const QString& sql : queries) {
+        const QVariant term = db.scalar(sql, {day, day});
+        if (!term.isNull()) return term.toString();
+    }
+    return db.scalar(QStringLiteral("SELECT TermID FROM Terms ORDER BY TermID LIMIT 1")).toString();
 }
 
 bool DeleteClassAllowed(const TSchedule& schedule, bool isAdministrator) {

@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantList>
 
 namespace qv {
 
@@ -42,8 +43,14 @@ struct TimetableSettings {
 QList<PlannerDay> TimetableDays(const QString& daysOfWeek, const QDate& today);
 
 // The selection query of the timetable: every class of the filter (or every class when all are
-// shown) restricted by the term or date condition.
-QString TimetableSelectionSql(const TSchedule& schedule, bool showAllClasses);
+// shown) restricted by the term or date condition. A student form of the filter reads the
+// student's enrollments with the key bound; any other filter is applied as one unit
+// (FilterWhere). Columns are qualified, so a condition may use a subquery on StudentClasses.
+struct TimetableSelection {
+    QString sql;
+    QVariantList binds;
+};
+TimetableSelection TimetableSelectionSql(const TSchedule& schedule, bool showAllClasses);
 
 // One break block per day column for every class time with Break set; its Description shows in
 // the first column only.
@@ -63,6 +70,11 @@ struct TimetableStatus {
     QString termOrDate;
 };
 TimetableStatus TimetableStatusTexts(const TSchedule& schedule);
+// The term a new user's timetable starts on: the term of most classes running on `today`, else
+// of the next classes to start, else of the classes that ended last, else the first term; ""
+// when no class and no term has one.
+QString CurrentTerm(TDatabase& db, const QDate& today);
+
 // Whether the block menu's "&Delete class" is offered.
 bool DeleteClassAllowed(const TSchedule& schedule, bool isAdministrator);
 

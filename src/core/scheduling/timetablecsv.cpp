@@ -73,6 +73,8 @@ bool ExportTimetableCsv(const QString& folder, const TimetableFilterSpec& filter
         db.setDirectory(folder);
         db.connect();
         const TimetableSettings settings = TimetableSettings::fromDataFolder(folder);
+        if (DayCodes(settings.daysOfWeek).isEmpty())
+            return fail(error, QStringLiteral("no days of the week are set up (DaysOfWeek is empty)"));
         TSchedule schedule; // bound to no settings file: nobody's stored filter changes
         filter.applyTo(schedule);
 

@@ -12,6 +12,7 @@
 #include "core/scheduling/classclash.h"
 #include "core/scheduling/placement.h"
 #include "core/scheduling/schedule.h"
+#include "core/scheduling/timetablebuilder.h"
 
 #include <QAction>
 #include <exception>
@@ -68,7 +69,12 @@ void TPlacementCommands::runRebuild() {
 }
 
 void TPlacementCommands::Planner1ItemRightClick(int index) {
-    if (!m_planner->model().isValidIndex(index)) return;
+    if (!m_planner->model().isValidIndex(index)) {
+        // An empty place: no block is selected any more, so no command acts on the last one.
+        m_selectedKey.clear();
+        m_planner->setSelectedItem(-1);
+        return;
+    }
     const QString key = m_planner->model().item(index).key;
     // Breaks carry no class; they do not replace the selected block.
     if (key.isEmpty()) return;
@@ -102,13 +108,46 @@ void TPlacementCommands::PopupMenu1Popup() {
     setAllowed(m_commands.Assigntoroom1, open && !f.RoomFilter.isEmpty());
     setAllowed(m_commands.Assigntoinstructor1, open && !f.InstructorFilter.isEmpty());
     setAllowed(m_commands.Addclass1, open && !f.StudentFilter.isEmpty());
+    // A grey block is outside the filter: nothing destructive is offered for it.
+    setAllowed(m_commands.Deleteclass1,
+               DeleteClassAllowed(f, isAdministrator()) &&
+                   PlanClassRemoval(f, all, selectedIsHighlighted()).action != ClassRemoval::Nothing);
 }
 
 void TPlacementCommands::Deleteclass1Click() {
     QString cls;
     if (!requireSelection(cls)) return;
-    if (!confirmed(QStringLiteral("Are you sure you want to delete this class?"))) return;
-    if (TDM* dm = database()) guarded([&] { RemoveClassForFilter(*dm, filter(), cls); });
+    const bool all = showAllClasses && showAllClasses();
+    const RemovalStep step = PlanClassRemoval(filter(), all, selectedIsHighlighted());
+    if (step.action == ClassRemoval::Nothing) {
+        warn(TranslateText(
+            QStringLiteral("This class is not part of the current filter, so it is not removed.")));
+        return;
+    }
+    TDM* dm = database();
+    if (!dm) return;
+    QString question = TranslateText(QStringLiteral("Are you sure you want to delete this class?"));
+    if (step.action == ClassRemoval::ClassDeleted) {
+        // Rows that name the class go with it, or the class stays.
+        ClassRecords records;
+        if (!guarded([&] { records = CountClassRecords(*dm, cls); })) return;
+        if (records.attendance > 0 || records.grades > 0) {
+            warn(TranslateText(QStringLiteral("%1 is not deleted: %2 students are enrolled in it, and %3 "
+                                              "attendance and %4 grade records name it."))
+                     .arg(cls)
+                     .arg(records.enrolled)
+                     .arg(records.attendance)
+                     .arg(records.grades));
+            return;
+        }
+        if (records.enrolled > 0)
+            question += QLatin1Char('\n') +
+                        TranslateText(QStringLiteral("%1 students are enrolled in it; their enrollments are "
+                                                     "deleted with it."))
+                            .arg(records.enrolled);
+    }
+    if (ConfirmBox(question, BtnYesNo) != BtnYes) return;
+    guarded([&] { RemoveClass(*dm, step, cls); });
     runRebuild();
 }
 
@@ -189,11 +228,11 @@ void TPlacementCommands::Assigntoinstructor1Click() {
 }
 
 void TPlacementCommands::Planner1ItemMove(const PlannerChange& change) {
-    checkMove(change);
+    checkMove(change, true);
 }
 
 void TPlacementCommands::Planner1ItemSize(const PlannerChange& change) {
-    checkMove(change);
+    checkMove(change, false);
 }
 
 void TPlacementCommands::refuseMove(const QString& text) {
@@ -201,7 +240,7 @@ void TPlacementCommands::refuseMove(const QString& text) {
     m_planner->revertLastChange();
 }
 
-void TPlacementCommands::checkMove(const PlannerChange& change) {
+void TPlacementCommands::checkMove(const PlannerChange& change, bool moved) {
     if (!isAdministrator() || change.newDay != change.oldDay) {
         refuseMove(QStringLiteral("Classes cannot be moved to different days at this time."));
         return;
@@ -211,7 +250,10 @@ void TPlacementCommands::checkMove(const PlannerChange& change) {
         m_planner->revertLastChange();
         return;
     }
-    const PlacementTimes t = MovedClassTimes(change.oldBegin, change.oldEnd, change.newBegin, change.newEnd);
+    // A drag keeps the class's length; only a stretch changes it.
+    const PlacementTimes t =
+        moved ? DraggedClassTimes(change.oldBegin, change.oldEnd, change.newBegin, change.newEnd)
+              : MovedClassTimes(change.oldBegin, change.oldEnd, change.newBegin, change.newEnd);
     TimeConflict conflict = TimeConflict::None;
     bool saved = false;
     if (!guarded([&] { conflict = CheckClassTimes(*dm, change.key, t.start, t.end); })) {

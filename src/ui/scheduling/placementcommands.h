@@ -61,7 +61,8 @@ public:
 private:
     bool requireSelection(QString& key) const;
     bool selectedIsHighlighted() const;
-    void checkMove(const qv::PlannerChange& change);
+    // `moved`: a drag (the class keeps its length) rather than a stretch.
+    void checkMove(const qv::PlannerChange& change, bool moved);
     void refuseMove(const QString& text);
     void runRebuild();
     qv::TDM* database() const;

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -187,6 +189,55 @@ int TPlannerWidget::itemAt(const QPoint& viewportPos) const {
     return inBody(viewportPos) ? layout().itemAt(toContent(viewportPos)) : -1;
 }
 
+int TPlannerWidget::overflowAt(const QPoint& viewportPos) const {
+    return inBody(viewportPos) ? layout().overflowAt(toContent(viewportPos)) : -1;
+}
+
+QRect TPlannerWidget::overflowRect(int overflow) const {
+    const auto& all = layout().overflows();
+    if (overflow < 0 || overflow >= int(all.size())) return QRect();
+    return all[size_t(overflow)].rect.toRect().translated(-scrollOffset());
+}
+
+QList<int> TPlannerWidget::overflowItems(int overflow) const {
+    const auto& all = layout().overflows();
+    if (overflow < 0 || overflow >= int(all.size())) return {};
+    const std::vector<int>& items = all[size_t(overflow)].items;
+    return QList<int>(items.begin(), items.end());
+}
+
+// "09:00-10:00 Algebra I": a block's times and the first line of its text.
+QString TPlannerWidget::itemSummary(int index) const {
+    const PlannerItem& it = m_model.item(index);
+    QString text = it.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QString first = text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString format = timeFormat().isEmpty() ? QStringLiteral("hh:mm") : timeFormat();
+    return it.begin.toString(format) + QStringLiteral("-") + it.end.toString(format) + QLatin1Char(' ') +
+           (first.isEmpty() ? it.key : first);
+}
+
+void TPlannerWidget::openOverflowList(int overflow, const QPoint& globalPos) {
+    const QList<int> items = overflowItems(overflow);
+    if (items.isEmpty()) return;
+    if (m_overflowList) m_overflowList->deleteLater();
+    m_overflowList = new QMenu(this);
+    m_overflowList->setObjectName(QStringLiteral("OverflowList"));
+    m_overflowList->setAttribute(Qt::WA_DeleteOnClose);
+    for (int index : items) {
+        QAction* a = m_overflowList->addAction(itemSummary(index));
+        const QString key = m_model.item(index).key;
+        const int day = m_model.item(index).day;
+        connect(a, &QAction::triggered, this, [this, index, key, day] {
+            // The blocks may have been replaced meanwhile; the key tells.
+            if (!m_model.isValidIndex(index) || m_model.item(index).key != key) return;
+            setSelectedItem(index);
+            emit itemRightClicked(index, key, day, -1, QCursor::pos());
+        });
+    }
+    m_overflowList->popup(globalPos);
+}
+
 int TPlannerWidget::dayAt(const QPoint& viewportPos) const {
     return inBody(viewportPos) ? layout().dayAt(toContent(viewportPos).x()) : -1;
 }
@@ -244,6 +295,15 @@ void TPlannerWidget::changeEvent(QEvent* event) {
 bool TPlannerWidget::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
+        if (const int over = overflowAt(help->pos()); over >= 0) {
+            QStringList lines;
+            for (int index : overflowItems(over))
+                lines << itemSummary(index).toHtmlEscaped();
+            const QString html = QStringLiteral("<p style='white-space:pre'>") +
+                                 lines.join(QLatin1String("<br>")) + QStringLiteral("</p>");
+            QToolTip::showText(help->globalPos(), html, viewport(), overflowRect(over));
+            return true;
+        }
         const int index = itemAt(help->pos());
         if (index >= 0 && !m_model.item(index).text.trimmed().isEmpty()) {
             // Plain text: class texts may hold "<" and must not be read as markup.
@@ -282,6 +342,13 @@ TPlannerWidget::DragMode TPlannerWidget::dragModeAt(int index, const QPoint& vie
 void TPlannerWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const int index = itemAt(pos);
+    if (const int over = overflowAt(pos);
+        over >= 0 && index < 0 && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
+        cancelDrag();
+        openOverflowList(over, event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::RightButton) {
         cancelDrag();
         if (index >= 0) setSelectedItem(index);
@@ -392,9 +459,16 @@ void TPlannerWidget::dragTo(const QPoint& viewportPos) {
         int d = 0;
         if (m_model.inRange(b) && m_model.inRange(e) && e > b)
             d = std::clamp(int(std::lround(dy)), -int(std::floor(pb)), int(std::floor(rows - pe)));
+        // The block keeps its length: rows of other lengths (a short break) must not stretch
+        // or shrink the class. A move that would push its end past the last row goes less far.
+        int shifted = d != 0 ? shiftedEdge(b, d) : b;
+        while (d != 0 && !m_model.inRange(shifted + (e - b))) {
+            d += d > 0 ? -1 : 1;
+            shifted = d != 0 ? shiftedEdge(b, d) : b;
+        }
         if (d != 0) {
-            begin = PlannerModel::fromMsecs(shiftedEdge(b, d));
-            end = PlannerModel::fromMsecs(shiftedEdge(e, d));
+            begin = PlannerModel::fromMsecs(shifted);
+            end = PlannerModel::fromMsecs(shifted + (e - b));
         }
         break;
     }

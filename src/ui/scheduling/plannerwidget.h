@@ -5,6 +5,8 @@
 #include "core/scheduling/plannerrenderer.h"
 
 #include <QAbstractScrollArea>
+#include <QMenu>
+#include <QPointer>
 #include <optional>
 
 // The weekly timetable: day columns, time rows and class blocks, painted by qv::PlannerRenderer.
@@ -17,6 +19,10 @@
 // new place and reports the change; the receiver may put it back with revertLastChange() (or
 // setItemPosition), or rebuild the whole model. Fixed and break blocks, and all blocks in
 // read-only mode, do not move.
+//
+// Where more blocks overlap than fit side by side, a "+N more" block stands for the rest: its
+// tooltip lists them, and a click opens the list, from which a class is chosen as if its block
+// had been right-clicked.
 class TPlannerWidget : public QAbstractScrollArea {
     Q_OBJECT
     Q_PROPERTY(int MinColWidth READ minColWidth WRITE setMinColWidth)
@@ -62,6 +68,15 @@ public:
     QRect itemRect(int index) const;
     QRect cellRect(int day, int row) const;
     int itemAt(const QPoint& viewportPos) const;
+    // The "+N more" block under a point (an index into the layout's overflows), or -1.
+    int overflowAt(const QPoint& viewportPos) const;
+    QRect overflowRect(int overflow) const;
+    // The blocks an overflow stands for, in its order.
+    QList<int> overflowItems(int overflow) const;
+    // Opens the list of an overflow's blocks at a place on the screen (a click does this).
+    void openOverflowList(int overflow, const QPoint& globalPos);
+    // The list last opened (null before), for tests and keyboard users.
+    QMenu* overflowList() const { return m_overflowList; }
     int dayAt(const QPoint& viewportPos) const;
     int rowAt(const QPoint& viewportPos) const;
 
@@ -112,6 +127,7 @@ private:
     void finishDrag();
     void cancelDrag();
     qv::PlannerChange changeFor(int index, const qv::PlannerItem& before) const;
+    QString itemSummary(int index) const;
     int shiftedEdge(int msecs, int rows) const;
 
     qv::PlannerModel m_model;
@@ -125,4 +141,5 @@ private:
     int m_selected = -1;
     Drag m_drag;
     std::optional<qv::PlannerChange> m_lastChange;
+    QPointer<QMenu> m_overflowList;
 };

@@ -66,8 +66,12 @@ void TScheduleView::LoadGrid() {
 void TScheduleView::RefreshGrid() {
     if (!m_planner || !database()) return;
     const QList<qv::PlannerDay> days = qv::TimetableDays(settings().daysOfWeek, qv::Clock::today());
-    if (days.isEmpty()) return;
     m_planner->setDays(days);
+    // A timetable without columns would say nothing about why.
+    if (days.isEmpty())
+        qv::MsgBox(qv::TranslateText(QStringLiteral("No days of the week are set up, so the timetable has no "
+                                                    "columns. Choose the days in Options.")),
+                   qv::MsgIcon::Warning);
 }
 
 void TScheduleView::UpdateTimes() {
@@ -97,6 +101,13 @@ void TScheduleView::RefreshSchedule() {
     {
         BusyCursor busy;
         try {
+            // A new user starts on the current term, not on every class of every term.
+            qv::TSchedule& f = filter();
+            if (f.NeverStored) {
+                f.NeverStored = false;
+                if (f.TermFilter.isEmpty() && f.DateFilterType == 0)
+                    f.TermFilter = qv::CurrentTerm(dm->DB, qv::Clock::today());
+            }
             qv::AddBreakBlocks(model, qv::ReadBreakTimes(dm->DB));
             qv::AddClassBlocks(model, dm->DB, filter(), s, all);
         } catch (const qv::EngineError& e) {
@@ -104,9 +115,18 @@ void TScheduleView::RefreshSchedule() {
         }
     }
     m_planner->setModel(std::move(model));
+    m_filterRejected = !failure.isEmpty();
     updateStatus();
     if (setDeleteClassAllowed) setDeleteClassAllowed(qv::DeleteClassAllowed(filter(), s.isAdministrator));
-    if (!failure.isEmpty()) qv::MsgBox(failure, qv::MsgIcon::Error);
+    if (!failure.isEmpty()) reportRejectedFilter(failure);
+}
+
+void TScheduleView::reportRejectedFilter(const QString& message) {
+    qv::MsgBox(
+        qv::TranslateText(QStringLiteral("The schedule filter cannot be applied, so no class is shown. "
+                                         "Change it with View, Filters.")) +
+            QStringLiteral("\n\n") + message,
+        qv::MsgIcon::Error);
 }
 
 void TScheduleView::ClearScheduleGrid() {
@@ -120,21 +140,30 @@ qv::GridFillResult TScheduleView::FillScheduleGrid() {
     if (!dm) return result;
     if (m_grid.columnCount() == 0) LoadGrid();
     result = qv::FillScheduleGrid(m_grid, dm->DB, filter(), settings().cellTemplate);
+    m_filterRejected = result.filterRejected;
     updateStatus();
     mirrorGrid();
     return result;
 }
 
 bool TScheduleView::ExportScheduleToCsv(const QString& fileName) {
-    QString error;
+    QString error, rejected;
     {
         BusyCursor busy;
         try {
-            FillScheduleGrid();
-            qv::WriteScheduleGridCsv(m_grid, fileName, &error);
+            const qv::GridFillResult filled = FillScheduleGrid();
+            // An unfiltered or empty file must not pass for the filtered schedule.
+            if (filled.filterRejected)
+                rejected = filled.rejection;
+            else
+                qv::WriteScheduleGridCsv(m_grid, fileName, &error);
         } catch (const qv::EngineError& e) {
             error = e.message();
         }
+    }
+    if (!rejected.isEmpty()) {
+        reportRejectedFilter(rejected);
+        return false;
     }
     if (!error.isEmpty()) qv::MsgBox(error, qv::MsgIcon::Error);
     return error.isEmpty();
@@ -143,7 +172,14 @@ bool TScheduleView::ExportScheduleToCsv(const QString& fileName) {
 void TScheduleView::updateStatus() {
     if (!setStatusPanel) return;
     const qv::TimetableStatus status = qv::TimetableStatusTexts(filter());
-    setStatusPanel(0, status.filter);
+    QString first = status.filter;
+    if (m_filterRejected)
+        first = qv::TranslateText(QStringLiteral("Filter not applied:")) + QLatin1Char(' ') + status.filter;
+    else if (first.isEmpty())
+        // Nothing narrows the view: say where that is done.
+        first =
+            qv::TranslateText(QStringLiteral("All classes. To show fewer, use View, Filters (Ctrl+Alt+F)."));
+    setStatusPanel(0, first);
     setStatusPanel(1, status.termOrDate);
     setStatusPanel(2, loginId ? loginId() : qv::CurrentLoginID());
 }

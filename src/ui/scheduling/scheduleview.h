@@ -41,13 +41,15 @@ public:
     // The timetable's row times; without class times, the warning "No class times have been setup.".
     void UpdateTimes();
     // Every block anew from the filter; the status bar and "&Delete class" follow. A filter the
-    // database rejects is reported and leaves the timetable without class blocks.
+    // database rejects is reported and leaves the timetable without class blocks, and the status
+    // bar says the filter is not applied. A new user's first view starts on the current term.
     void RefreshSchedule();
     void ClearScheduleGrid();
     // The grid for the current filter (the status bar as RefreshSchedule sets it).
     qv::GridFillResult FillScheduleGrid();
     // "&Export Schedule to CSV" once a file is chosen: fills the grid and writes it, with the busy
-    // cursor; a failure is reported in a message box. True when written.
+    // cursor; a failure, or a filter the database rejects, is reported in a message box and
+    // nothing is written. True when written.
     bool ExportScheduleToCsv(const QString& fileName);
 
     const qv::ScheduleGrid& grid() const { return m_grid; }
@@ -57,7 +59,9 @@ private:
     qv::TSchedule& filter() const;
     void updateStatus();
     void mirrorGrid();
+    void reportRejectedFilter(const QString& message);
 
     QPointer<TPlannerWidget> m_planner;
     qv::ScheduleGrid m_grid;
+    bool m_filterRejected = false; // the last view could not apply the filter
 };

@@ -1,9 +1,9 @@
 #include "ui/shell/fMain.h"
 
-#include "ui/shell/fMainCommands.h"
 #include "ui/common/help.h"
 #include "ui/scheduling/placementcommands.h"
 #include "ui/scheduling/plannerwidget.h"
+#include "ui/shell/fMainCommands.h"
 
 #include "core/common/files.h"
 #include "core/common/prompter.h"
@@ -120,8 +120,7 @@ void TfrmMain::FormCreate() {
     applyConfiguration();
     BuildLanguageMenu();
 
-    resize(601, 434 + menuBar()->sizeHint().height());
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    restoreWindowPlacement();
 
     // The hidden grid fills the same client area as the timetable.
     layout()->activate();
@@ -187,10 +186,11 @@ void TfrmMain::Planner1PlannerKeyDown(int key) {
 }
 
 void TfrmMain::Planner1PlannerRightClick(int index, const QPoint& globalPos) {
-    if (m_placement) {
-        m_placement->Planner1ItemRightClick(index);
-        m_placement->PopupMenu1Popup();
-    }
+    if (m_placement) m_placement->Planner1ItemRightClick(index);
+    // The block menu belongs to a block: an empty place opens none (it would act on whichever
+    // block was selected before).
+    if (index < 0) return;
+    if (m_placement) m_placement->PopupMenu1Popup();
     PopupMenu1->popup(globalPos);
 }
 

@@ -147,7 +147,11 @@ private:
     void applyCommandStates();
     void applyConfiguration(); // fMainSettings.cpp: terms, language, font
     void saveUserSettings();   // fMainSettings.cpp
-    void attachPlacement();    // fMainPlacement.cpp
+    // The window's size and place from the user's settings, or most of the screen the first
+    // time; stored again by saveUserSettings.
+    void restoreWindowPlacement(); // fMainSettings.cpp
+    void storeWindowPlacement();   // fMainSettings.cpp
+    void attachPlacement();        // fMainPlacement.cpp
 
     QAction* toolBarCommand(QAction* button) const;
 

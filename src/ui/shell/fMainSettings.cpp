@@ -4,13 +4,16 @@
 
 #include "core/common/display.h"
 #include "core/config/config.h"
+#include "core/config/inifile.h"
 #include "core/config/translate.h"
 #include "ui/scheduling/plannerwidget.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableWidget>
 
 namespace {
@@ -70,6 +73,60 @@ void TfrmMain::applyConfiguration() {
 
 void TfrmMain::saveUserSettings() {
     if (qv::hasConfig()) qv::config().SaveUserSettings();
+    storeWindowPlacement();
+}
+
+namespace {
+const QString Placement = QStringLiteral("MainWindow");
+
+QString userIni() {
+    return qv::hasConfig() ? qv::config().UserIniPath : QString();
+}
+} // namespace
+
+void TfrmMain::restoreWindowPlacement() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // First time: most of the screen, centred, so the timetable has room.
+    QRect wanted(0, 0, avail.width() * 9 / 10, avail.height() * 9 / 10);
+    wanted.moveCenter(avail.center());
+    bool maximized = false;
+    if (const QString ini = userIni(); !ini.isEmpty()) {
+        try {
+            const qv::IniFile file(ini);
+            if (file.valueExists(Placement, QStringLiteral("Width"))) {
+                const QRect stored(file.readInteger(Placement, QStringLiteral("Left"), wanted.left()),
+                                   file.readInteger(Placement, QStringLiteral("Top"), wanted.top()),
+                                   file.readInteger(Placement, QStringLiteral("Width"), wanted.width()),
+                                   file.readInteger(Placement, QStringLiteral("Height"), wanted.height()));
+                // A place on a screen that is gone (or a broken value) gives way to the default.
+                bool onScreen = false;
+                for (const QScreen* s : QGuiApplication::screens())
+                    onScreen = onScreen || s->availableGeometry().intersects(stored);
+                if (onScreen && stored.width() >= 200 && stored.height() >= 150) wanted = stored;
+                maximized = file.readBool(Placement, QStringLiteral("Maximized"), false);
+            }
+        } catch (const qv::IniError&) {
+            // Unreadable settings: the default place.
+        }
+    }
+    resize(wanted.size());
+    move(wanted.topLeft());
+    if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmMain::storeWindowPlacement() {
+    const QString ini = userIni();
+    if (ini.isEmpty()) return;
+    // The normal (not maximized) place, so that un-maximizing later returns there.
+    // pos() is the frame's corner, the one move() takes back.
+    const QRect r = isMaximized() ? normalGeometry() : QRect(pos(), size());
+    qv::IniFile file(ini);
+    file.writeInteger(Placement, QStringLiteral("Left"), r.left());
+    file.writeInteger(Placement, QStringLiteral("Top"), r.top());
+    file.writeInteger(Placement, QStringLiteral("Width"), r.width());
+    file.writeInteger(Placement, QStringLiteral("Height"), r.height());
+    file.writeBool(Placement, QStringLiteral("Maximized"), isMaximized());
 }
 
 // The translation of the window itself arrives with the language files' reader; the choice is

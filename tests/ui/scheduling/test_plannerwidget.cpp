@@ -1,5 +1,7 @@
 #include "ui/scheduling/plannerwidget.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -227,4 +229,41 @@ TEST_F(PlannerWidgetTest, ReplacingTheModelForgetsSelectionAndChange) {
     w.setModel(m);
     EXPECT_EQ(w.selectedItem(), -1);
     EXPECT_FALSE(w.revertLastChange());
+}
+
+TEST_F(PlannerWidgetTest, ClassesThatDoNotFitAreListedByAMoreBlock) {
+    // Four classes at once on a narrow Friday: the first is drawn, the rest are behind "+3 more".
+    PlannerModel m = w.model();
+    int first = -1;
+    for (const char* key : {"F1", "F2", "F3", "F4"}) {
+        const int i = m.addItem(block(key, 4, "10:00", "11:00"));
+        if (first < 0) first = i;
+    }
+    w.setModel(m);
+    w.resize(500, 400);
+    QApplication::processEvents();
+    ASSERT_FALSE(w.itemRect(first).isEmpty());
+    int over = -1;
+    for (int y = 0; y < w.viewport()->height() && over < 0; y += 2)
+        for (int x = w.viewport()->width() - 1; x > 0 && over < 0; x -= 2)
+            over = w.overflowAt(QPoint(x, y));
+    ASSERT_GE(over, 0) << "some block has nowhere to show";
+    const QList<int> listed = w.overflowItems(over);
+    ASSERT_EQ(listed.size(), 3);
+    for (int i : listed)
+        EXPECT_TRUE(w.itemRect(i).isEmpty());
+
+    // A click opens the list; choosing a class there is a right-click on it.
+    QString chosen;
+    w.connect(&w, &TPlannerWidget::itemRightClicked,
+              [&](int, const QString& key, int, int, const QPoint&) { chosen = key; });
+    QTest::mouseClick(w.viewport(), Qt::LeftButton, {}, w.overflowRect(over).center());
+    QMenu* list = w.overflowList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->actions().size(), 3);
+    EXPECT_EQ(list->actions()[1]->text(), "10:00-11:00 F3");
+    list->actions()[1]->trigger();
+    EXPECT_EQ(chosen, "F3");
+    EXPECT_EQ(w.selectedKey(), "F3");
+    EXPECT_TRUE(moves.empty());
 }

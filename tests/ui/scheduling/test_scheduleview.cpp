@@ -1,13 +1,13 @@
-#include "schoolfixture.h"
 #include "configscope.h"
+#include "schoolfixture.h"
 #include "scriptedprompter.h"
 
 #include "core/common/clock.h"
 #include "core/datastore/datamodule.h"
-#include "ui/scheduling/plannerwidget.h"
 #include "core/scheduling/schedule.h"
-#include "ui/scheduling/scheduleview.h"
 #include "core/security/secure.h"
+#include "ui/scheduling/plannerwidget.h"
+#include "ui/scheduling/scheduleview.h"
 #include "ui/shell/fMain.h"
 
 #include <QAction>
@@ -139,13 +139,53 @@ TEST_F(ScheduleView, ARejectedFilterIsReportedAndLeavesNoClassBlocks) {
     EXPECT_TRUE(classBlocks().isEmpty());
     EXPECT_GT(planner.model().itemCount(), 0); // the breaks stay
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(panels[0], "SQL: NoSuchColumn = 1 ");
+    // The status bar does not pretend the view is filtered.
+    EXPECT_EQ(panels[0], "Filter not applied: SQL: NoSuchColumn = 1 ");
 
-    // The grid drops the filter and forgets the SQL condition.
+    // The grid places nothing rather than every class, and keeps the condition to be mended.
     const qv::GridFillResult r = view->FillScheduleGrid();
     EXPECT_TRUE(r.filterRejected);
-    EXPECT_TRUE(filter().SQLFilter.isEmpty());
-    EXPECT_EQ(view->grid().cell(1, 2), "Algebra I Rm: B12");
+    EXPECT_EQ(filter().SQLFilter, "NoSuchColumn = 1");
+    EXPECT_EQ(view->grid().cell(1, 2), "");
+    // So does the export: a message, and no file that would pass for the filtered schedule.
+    const QString file = root.file("week.csv");
+    EXPECT_FALSE(view->ExportScheduleToCsv(file));
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_EQ(prompter->boxes().size(), 2);
+    EXPECT_TRUE(prompter->boxes()[1].text.contains("cannot be applied"))
+        << prompter->boxes()[1].text.toStdString();
+
+    // A condition the dialog accepts with a trailing comment is applied, not rejected.
+    filter().Filter = filter().SQLFilter = "Room = 'A1' -- the art room";
+    view->RefreshSchedule();
+    EXPECT_EQ(prompter->boxes().size(), 2);
+    EXPECT_EQ(classBlocks(), QStringList({"ART@Tu"}));
+    EXPECT_EQ(panels[0], "SQL: Room = 'A1' -- the art room ");
+}
+
+TEST_F(ScheduleView, WithoutDaysOfTheWeekItSaysSo) {
+    (*config)->DaysOfWeek = "";
+    refreshAll();
+    EXPECT_TRUE(prompter->saw("No days of the week are set up")) << prompter->texts().join("|").toStdString();
+    EXPECT_EQ(planner.model().dayCount(), 0);
+}
+
+TEST_F(ScheduleView, ANewUserStartsOnTheCurrentTermWithAHint) {
+    db->exec("UPDATE Classes SET Term = 'Fall', StartDate = '2024-01-08', EndDate = '2024-05-31'");
+    db->exec("UPDATE Classes SET Term = 'Spring', StartDate = '2024-06-03', EndDate = '2024-08-30' "
+             "WHERE Class = 'GYM'");
+    filter().NeverStored = true;
+    refreshAll();
+    EXPECT_EQ(filter().TermFilter, "Fall");
+    EXPECT_FALSE(filter().NeverStored);
+    EXPECT_EQ(classBlocks(), QStringList({"ART@Tu", "MATH@Mo", "MATH@We"}));
+    EXPECT_EQ(panels[1], "Term: Fall");
+    EXPECT_TRUE(panels[0].contains("Filters")) << panels[0].toStdString();
+
+    // A user who chose all terms keeps that choice.
+    filter().TermFilter.clear();
+    view->RefreshSchedule();
+    EXPECT_EQ(classBlocks().size(), 4);
 }
 
 TEST_F(ScheduleView, ExportsTheGridAsCsv) {

@@ -1,21 +1,24 @@
-#include "core/config/config.h"
 #include "configscope.h"
+#include "core/config/config.h"
+#include "core/config/inifile.h"
 #include "qtprinters.h"
 #include "recordinglauncher.h"
-#include "ui/scheduling/plannerwidget.h"
 #include "scriptedprompter.h"
+#include "tempfolder.h"
+#include "ui/scheduling/plannerwidget.h"
 #include "ui/shell/fMain.h"
 #include "ui/shell/fMainCommands.h"
-#include "tempfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
@@ -421,3 +424,36 @@ TEST_F(MainWindow, RefreshControlsAppliesSitesSecondaryHelpRightsAndSizes) {
     EXPECT_EQ(desktop->urls.size(), 2);
     EXPECT_TRUE(prompts->boxes().isEmpty());
 }
+
+namespace {
+
+TEST(MainWindowPlacement, OpensOnMostOfTheScreenAndComesBackWhereItWasLeft) {
+    qvtest::ConfigScope config;
+    const QString ini = config->UserIniPath;
+    ASSERT_FALSE(ini.isEmpty());
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect left;
+    {
+        TfrmMain w;
+        // The first time: most of the screen, not a small window in a corner.
+        EXPECT_GE(w.width(), avail.width() * 8 / 10);
+        EXPECT_GE(w.height(), avail.height() * 8 / 10);
+        EXPECT_TRUE(avail.contains(w.geometry().center()));
+        w.show();
+        w.resize(avail.width() / 2, avail.height() / 2);
+        w.move(avail.topLeft() + QPoint(10, 20));
+        left = QRect(w.pos(), w.size());
+        w.close(); // stores the place
+    }
+    {
+        TfrmMain w;
+        EXPECT_EQ(w.size(), left.size());
+        EXPECT_EQ(w.pos(), left.topLeft());
+    }
+    // A place no screen shows any more (a monitor unplugged) gives way to the default.
+    qv::IniFile(ini).writeInteger("MainWindow", "Left", -100000);
+    TfrmMain far;
+    EXPECT_TRUE(avail.contains(far.geometry().center()));
+}
+
+} // namespace

@@ -1,17 +1,17 @@
 // The timetable as a working surface, driven through the main window: right-clicks, the block
 // menu and its commands, and dragging or stretching blocks, on a small school.
-#include "core/config/config.h"
 #include "configscope.h"
-#include "ui/datamanager/fTables.h"
+#include "core/config/config.h"
 #include "core/datastore/datafolder.h"
 #include "core/datastore/datamodule.h"
 #include "core/enrollment/availability.h"
-#include "ui/enrollment/fManageAvailability.h"
 #include "core/scheduling/classclash.h"
-#include "ui/scheduling/placementcommands.h"
-#include "ui/scheduling/plannerwidget.h"
 #include "core/scheduling/schedule.h"
 #include "scriptedprompter.h"
+#include "ui/datamanager/fTables.h"
+#include "ui/enrollment/fManageAvailability.h"
+#include "ui/scheduling/placementcommands.h"
+#include "ui/scheduling/plannerwidget.h"
 #include "ui/shell/fMain.h"
 
 #include <QApplication>
@@ -134,13 +134,21 @@ TEST_F(Placement, EveryCommandNeedsASelectedBlock) {
     c.Editclass1Click();
     c.Assigntoroom1Click();
     c.Assigntoinstructor1Click();
-    // A right-click on an empty place opens the menu without a block.
-    QTest::mouseClick(planner().viewport(), Qt::RightButton, {}, planner().cellRect(kMonday, 6).center());
-    w->PopupMenu1->hide();
-    EXPECT_EQ(p->texts(), QStringList(6, "An item must be selected first."));
+    EXPECT_EQ(p->texts(), QStringList(5, "An item must be selected first."));
     EXPECT_EQ(p->boxes()[0].caption, "Warning");
+
+    // A right-click on an empty place opens no block menu, and leaves no block selected for the
+    // commands to act on, also after a block was selected before.
+    rightClick("MATH", kMonday);
+    EXPECT_EQ(c.selectedKey(), "MATH");
+    QTest::mouseClick(planner().viewport(), Qt::RightButton, {}, planner().cellRect(kMonday, 6).center());
+    EXPECT_FALSE(w->PopupMenu1->isVisible());
     EXPECT_EQ(c.selectedKey(), "");
+    EXPECT_EQ(planner().selectedItem(), -1);
+    c.Deleteclass1Click();
+    EXPECT_EQ(p->texts().size(), 6);
     EXPECT_EQ(field("MATH", "Instructor"), "Jones");
+    EXPECT_EQ(field("MATH", "Class"), "MATH");
 }
 
 TEST_F(Placement, MenuOffersAssignAndAddOnlyForBlocksOutsideTheFilterWhileAllShow) {
@@ -153,15 +161,18 @@ TEST_F(Placement, MenuOffersAssignAndAddOnlyForBlocksOutsideTheFilterWhileAllSho
         const char* cls; // right-clicked; MATH is B12's, Jones's and S1's class
         int day;
         bool room_, instructor_, add;
+        bool delete_; // a grey block, outside the filter, offers nothing destructive
     } cases[] = {
-        {"room, all shown, other class", "B12", "", "", true, "CHEM", 4, true, false, false},
-        {"room, all shown, its own class", "B12", "", "", true, "MATH", kMonday, false, false, false},
-        {"room, own classes only", "B12", "", "", false, "MATH", kMonday, false, false, false},
-        {"instructor, all shown", "", "Jones", "", true, "BIO", kMonday, false, true, false},
-        {"instructor, own class", "", "Jones", "", true, "MATH", kMonday, false, false, false},
-        {"student, all shown", "", "", "S1", true, "CHEM", 4, false, false, true},
-        {"student, own class", "", "", "S1", true, "MATH", kMonday, false, false, false},
-        {"student, own classes only", "", "", "S1", false, "MATH", kMonday, false, false, false},
+        {"room, all shown, other class", "B12", "", "", true, "CHEM", 4, true, false, false, false},
+        {"room, all shown, its own class", "B12", "", "", true, "MATH", kMonday, false, false, false, true},
+        {"room, own classes only", "B12", "", "", false, "MATH", kMonday, false, false, false, true},
+        {"instructor, all shown", "", "Jones", "", true, "BIO", kMonday, false, true, false, false},
+        {"instructor, own class", "", "Jones", "", true, "MATH", kMonday, false, false, false, true},
+        {"student, all shown", "", "", "S1", true, "CHEM", 4, false, false, true, false},
+        {"student, own class", "", "", "S1", true, "MATH", kMonday, false, false, false, true},
+        {"student, own classes only", "", "", "S1", false, "MATH", kMonday, false, false, false, true},
+        {"no key, all shown", "", "", "", true, "MATH", kMonday, false, false, false, false},
+        {"no key", "", "", "", false, "MATH", kMonday, false, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,8 +182,56 @@ TEST_F(Placement, MenuOffersAssignAndAddOnlyForBlocksOutsideTheFilterWhileAllSho
         EXPECT_EQ(w->Assigntoroom1->isEnabled(), c.room_);
         EXPECT_EQ(w->Assigntoinstructor1->isEnabled(), c.instructor_);
         EXPECT_EQ(w->Addclass1->isEnabled(), c.add);
-        EXPECT_TRUE(w->Deleteclass1->isEnabled());
+        EXPECT_EQ(w->Deleteclass1->isEnabled(), c.delete_);
     }
+    // Even when called directly, a grey block is not removed.
+    qvtest::PrompterScope p;
+    setFilter("B12", "", "", true);
+    rightClick("CHEM", 4);
+    w->placement()->Deleteclass1Click();
+    EXPECT_EQ(p->boxes().size(), 1);
+    EXPECT_EQ(field("CHEM", "Room"), "C3");
+}
+
+TEST_F(Placement, DeleteActsOnTheStudentShownAndNeverStrandsEnrollments) {
+    qvtest::PrompterScope p;
+    // Find Student shows S1 without a student key in the filter: the enrollment goes.
+    setFilter("", "", "", false);
+    schedule().Filter = TSchedule::StudentExpression("S1");
+    w->RefreshSchedule();
+    rightClick("MATH", kMonday);
+    p->answer(BtnYes, "Are you sure you want to delete this class?");
+    w->runCommand(w->Deleteclass1);
+    EXPECT_EQ(field("MATH", "Class"), "MATH");
+    EXPECT_TRUE(dm.DB.scalar("SELECT 1 FROM StudentClasses WHERE StudentID = 'S1'").isNull());
+
+    // Without a key filter the class goes, and with it its enrollments, once the question has
+    // said how many there are.
+    enroll("S1", "BIO");
+    setFilter("", "", "", false);
+    rightClick("BIO", kMonday);
+    p->answer(BtnNo, "2 students are enrolled in it");
+    w->runCommand(w->Deleteclass1);
+    EXPECT_EQ(field("BIO", "Class"), "BIO");
+    EXPECT_EQ(dm.DB.scalar("SELECT COUNT(*) FROM StudentClasses WHERE Class = 'BIO'").toInt(), 2);
+    p->answer(BtnYes, "2 students are enrolled in it");
+    w->runCommand(w->Deleteclass1);
+    EXPECT_EQ(field("BIO", "Class"), "");
+    EXPECT_EQ(dm.DB.scalar("SELECT COUNT(*) FROM StudentClasses WHERE Class = 'BIO'").toInt(), 0);
+    EXPECT_EQ(block("BIO", kMonday), -1);
+
+    // Attendance kept for a class: it is not deleted, and the message says why.
+    enroll("S2", "CHEM");
+    dm.DB.exec(
+        "INSERT INTO Attendance (StudentID, AttendanceDate, ClassID) VALUES ('S2', '2024-03-07', 'CHEM')");
+    rightClick("CHEM", 4);
+    const int before = int(p->boxes().size());
+    w->runCommand(w->Deleteclass1);
+    ASSERT_EQ(int(p->boxes().size()), before + 1);
+    EXPECT_EQ(p->boxes().last().text,
+              "CHEM is not deleted: 1 students are enrolled in it, and 1 attendance and 0 "
+              "grade records name it.");
+    EXPECT_EQ(field("CHEM", "Class"), "CHEM");
 }
 
 TEST_F(Placement, DeleteRemovesWhatTheFilterShows) {
@@ -334,6 +393,31 @@ TEST_F(Placement, DragsAndStretchesAreCheckedAndRefusedOnesPutBack) {
     EXPECT_EQ(planner().model().item(moved).begin, QTime(15, 0));
     EXPECT_EQ(block("MATH", 3) >= 0 ? planner().model().item(block("MATH", 3)).begin : QTime(), QTime(15, 0))
         << "rebuilt: Wednesday's block moved with it";
+}
+
+TEST_F(Placement, ADragAcrossAShortRowKeepsTheClassLength) {
+    // 09:00-10:00, then a quarter-hour break row, then hour rows again.
+    dm.DB.exec("DELETE FROM ClassTimes WHERE StartTime >= '10:00:00'");
+    dm.DB.exec("INSERT INTO ClassTimes (StartTime, EndTime, Break) VALUES ('10:00:00', '10:15:00', 1)");
+    for (int h = 10; h < 15; ++h)
+        dm.DB.exec("INSERT INTO ClassTimes (StartTime, EndTime, Break) VALUES (?, ?, 0)",
+                   {QTime(h, 15), QTime(h + 1, 15)});
+    w->UpdateTimes();
+    w->RefreshSchedule();
+    qvtest::PrompterScope p;
+    const int math = block("MATH", kMonday);
+    ASSERT_GE(math, 0);
+    const QRect r = planner().itemRect(math);
+    // One row down lands on the break row: the class starts there and still lasts an hour.
+    drag(r.center(), r.center() + QPoint(0, rowHeight()));
+    EXPECT_TRUE(p->boxes().isEmpty()) << p->texts().join("|").toStdString();
+    EXPECT_EQ(field("MATH", "StartTime") + "-" + field("MATH", "EndTime"), "10:00:00-11:00:00");
+    // A stretch still changes the length: the end pulled up one row ends with the short row.
+    const QRect moved = planner().itemRect(block("MATH", kMonday));
+    drag(QPoint(moved.center().x(), moved.bottom() - 1),
+         QPoint(moved.center().x(), moved.bottom() - 1 - rowHeight()));
+    EXPECT_TRUE(p->boxes().isEmpty()) << p->texts().join("|").toStdString();
+    EXPECT_EQ(field("MATH", "StartTime") + "-" + field("MATH", "EndTime"), "10:00:00-10:15:00");
 }
 
 TEST_F(Placement, EditClassOpensTheDataManagerOnTheClassAndRebuildsAfter) {
