@@ -31,10 +31,11 @@ void BM_TimetableAllClasses(benchmark::State& state) {
     db.connect();
     TSchedule schedule;
     const TimetableSettings settings = TimetableSettings::fromDataFolder(folder);
-    const QString sql = TimetableSelectionSql(schedule, true);
+    // All classes shown: the selection binds nothing.
+    const TimetableSelection selection = TimetableSelectionSql(schedule, true);
     SqliteFloor floor(DatabaseFileIn(folder));
     int rows = 0;
-    const double baseline = SecondsPerCall([&] { rows = floor.run(sql); });
+    const double baseline = SecondsPerCall([&] { rows = floor.run(selection.sql); });
     RatioTimer timer;
     for (auto _ : state) {
         PlannerModel model = BuildTimetable(db, schedule, settings, true, QDate(2025, 10, 1));

@@ -55,7 +55,8 @@ protected:
     std::optional<QStringList> timetable(const TSchedule& s) {
         try {
             QSet<QString> keys;
-            for (const PlannerItem& it : BuildTimetable(*db, s, settings, false, Monday).items())
+            const PlannerModel m = BuildTimetable(*db, s, settings, false, Monday);
+            for (const PlannerItem& it : m.items())
                 if (!it.background) keys.insert(it.key);
             QStringList out(keys.begin(), keys.end());
             out.sort();
@@ -241,7 +242,8 @@ TEST_F(FilterConditions, DayCodesMatchWithoutRegardToCase) {
     TSchedule s;
     s.TermFilter = "FALL";
     QStringList blocks;
-    for (const PlannerItem& it : BuildTimetable(*db, s, settings, false, Monday).items())
+    const PlannerModel m = BuildTimetable(*db, s, settings, false, Monday);
+    for (const PlannerItem& it : m.items())
         if (!it.background) blocks << it.key + "@" + settings.daysOfWeek.split(',')[it.day];
     blocks.sort();
     EXPECT_EQ(blocks, QStringList({"AAA@Mo", "AAA@We", "BBB@Tu", "CCC@We"}));
