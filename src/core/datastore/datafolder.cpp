@@ -60,7 +60,10 @@ QString DatabaseFileIn(const QString& folder) {
 }
 
 QStringList MissingDataTables(const QString& folder) {
-    const QString file = DatabaseFileIn(folder);
+    return MissingDataTablesInFile(DatabaseFileIn(folder));
+}
+
+QStringList MissingDataTablesInFile(const QString& file) {
     const QSet<QString> tables = QFileInfo(file).isFile() ? tablesOf(file) : QSet<QString>();
     QStringList missing;
     for (const QString& t : RequiredTableNames())

@@ -20,6 +20,8 @@ QString DatabaseFileIn(const QString& folder);
 bool HasDataFiles(const QString& folder);
 // The required tables the folder lacks, in test order (all of them when there is no database).
 QStringList MissingDataTables(const QString& folder);
+// The same test on one database file, whatever its name.
+QStringList MissingDataTablesInFile(const QString& file);
 
 // Makes `folder` (with missing parent levels) a blank data folder: every table of the
 // definitions at its current version. Tables that already exist there are kept with their

@@ -7,6 +7,7 @@
 
 #include "core/common/prompter.h"
 #include "core/config/config.h"
+#include "core/session/backupdata.h"
 
 namespace qv {
 namespace {
@@ -52,6 +53,7 @@ TDM::TDM(QObject* parent)
     AutoBackupTimer.setObjectName(QStringLiteral("AutoBackupTimer"));
     // Runs from the start; OpenDatabase sets the configured period.
     AutoBackupTimer.start(60000);
+    connect(&AutoBackupTimer, &QTimer::timeout, this, [] { AutoBackupTick(); });
     if (!current()) current() = this;
     // The old class-time setting of the configuration is imported through this data module.
     if (hasConfig() && !config().Hooks.GenerateClassTimes) {

@@ -21,6 +21,9 @@ public:
     static QString defaultClause(const FieldDef& field);
     // The hidden row identity every table has.
     static QString rowId() { return QStringLiteral("rowid"); }
+    // Writes a consistent copy of the connection's database into the file bound as its one
+    // value (a file that does not exist yet), compacted, inside one read transaction.
+    static QString snapshotInto() { return QStringLiteral("VACUUM INTO ?"); }
     // Physical name of an index: the table name, ":" and the index name (primary: empty name).
     static QString physicalIndexName(const QString& table, const QString& index);
     // The index name of a physical one; `ok` false when it is not one of ours.

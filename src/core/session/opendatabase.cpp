@@ -5,28 +5,13 @@
 #include "core/config/config.h"
 #include "core/datastore/datamodule.h"
 #include "core/datastore/engineerror.h"
+#include "core/session/waitcursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <exception>
 
 namespace qv {
 
 namespace {
-
-// The busy cursor while the tables are upgraded, where there is a cursor to show.
-class WaitCursor {
-public:
-    WaitCursor() : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (m_shown) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor() {
-        if (m_shown) QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_shown;
-};
 
 void warn(const std::exception& e) {
     if (const auto* engine = dynamic_cast<const EngineError*>(&e))
