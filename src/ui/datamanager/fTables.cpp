@@ -81,6 +81,7 @@ TfrmTables::TfrmTables(qv::TDM& dm, QWidget* parent)
     }
 
     buildMenus();
+    connectTools();
     applyTermCaptions();
     qv::ApplyProgramFont(this);
 

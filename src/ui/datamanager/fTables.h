@@ -13,6 +13,7 @@
 #include <QSet>
 
 class QAction;
+class QFileDialog;
 class QMenuBar;
 class QScrollArea;
 class QTabWidget;
@@ -68,11 +69,21 @@ public:
     // Tool commands that the window offers as soon as their tools are there.
     void setToolAvailable(QAction* action, bool available);
 
+    // Dialogs of the backup tools (made on first use): the folder a backup goes to and the
+    // archive to restore.
+    QFileDialog* BackupFolderDialog();
+    QFileDialog* RestoreDialog();
+
 protected:
     void done(int result) override;
 
 private:
     void buildMenus();
+    void connectTools();
+    void BackupData1Click();
+    void RestoreData1Click();
+    void ExploreBackupFolder1Click();
+    void DeleteAllRecords1Click();
     void applyTermCaptions();
     void PageControl1Change();
     void RadioGroup1Click();
@@ -93,6 +104,8 @@ private:
     int m_gridEntry = -1;
     int m_page = -1;
     bool m_closed = false;
+    QFileDialog* m_backupDialog = nullptr;
+    QFileDialog* m_restoreDialog = nullptr;
 };
 
 // Opens the data manager modally on the program's data module; with a table, on that table's
