@@ -1,9 +1,10 @@
 #include "startup.h"
 
-#include "ui/app/program.h"
-#include "ui/common/messageboxprompter.h"
 #include "core/config/config.h"
 #include "core/scheduling/classclash.h"
+#include "ui/app/application.h"
+#include "ui/app/program.h"
+#include "ui/common/messageboxprompter.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -11,7 +12,7 @@
 #include <QTextStream>
 
 int runGui(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    qv::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvin"));
     QApplication::setOrganizationName(QStringLiteral("Quorvin"));
 
@@ -29,5 +30,11 @@ int runGui(int argc, char* argv[]) {
 
     qv::ConfigPaths paths;
     if (parser.isSet(dataFolder)) paths.DataPath = QDir(parser.value(dataFolder)).absolutePath();
-    return qv::RunProgram(paths);
+    try {
+        return qv::RunProgram(paths);
+    } catch (const std::exception& e) {
+        // The start-up and closing steps report their own failures; this is the last net.
+        qv::ReportEscapedException(QString::fromUtf8(e.what()));
+        return 1;
+    }
 }

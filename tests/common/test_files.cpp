@@ -219,3 +219,30 @@ TEST(RemoveTrailingBackslash, StripsOneSeparator) {
 }
 
 } // namespace
+
+TEST(AbsoluteFolderPath, TypedNamesBecomeAbsoluteFolders) {
+    qvtest::TempFolder dir;
+    QDir().mkpath(dir.file("school"));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.file("school"));
+    const QString here = QDir::currentPath();
+    const QString sep = QDir::separator();
+    const QString parent = QFileInfo(here).absolutePath();
+    struct Case {
+        QString typed;
+        QString expected;
+    } cases[] = {
+        {"data", here + sep + "data" + sep},
+        {"  ./data/  ", here + sep + "data" + sep},
+        {"../other", parent + sep + "other" + sep},
+        {".", here + sep},
+        {"~", QDir::homePath() + sep},
+        {"~/Quorvin", QDir::homePath() + sep + "Quorvin" + sep},
+        {"/srv//school/../data", sep + "srv" + sep + "data" + sep},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qv::AbsoluteFolderPath(c.typed), QDir::toNativeSeparators(c.expected))
+            << c.typed.toStdString();
+    QDir::setCurrent(previous);
+}

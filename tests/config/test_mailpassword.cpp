@@ -1,9 +1,10 @@
+#include "configscope.h"
 #include "core/config/config.h"
 #include "core/config/inifile.h"
-#include "configscope.h"
-#include "scriptedprompter.h"
 #include "core/security/installkey.h"
 #include "core/security/textcipher.h"
+#include "scriptedprompter.h"
+#include "tempfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +56,7 @@ TEST(MailPassword, DataFolderAloneDoesNotRevealIt) {
     for (const QString& keyFile : {c.root() + "otherkey/Quorvin.key", c.root() + "nokey/Quorvin.key"}) {
         ConfigPaths p = c.paths();
         p.InstallKeyFile = keyFile;
-        if (keyFile.contains("otherkey")) InstallKey({keyFile}, keyFile, false).readOrCreate();
+        if (keyFile.contains("otherkey")) InstallKey(keyFile).readOrCreate();
         TConfig other(p);
         other.Load();
         EXPECT_EQ(other.Mail.EMailPassword, "");
@@ -105,4 +106,39 @@ TEST(MailPassword, DamagedKeyFileIsAWriteErrorAndStoresNothingWeak) {
     EXPECT_EQ(c->Mail.EMailPassword, "s3cret");
     // Keys before the failing one stay written.
     EXPECT_EQ(IniFile(c->DataIniPath()).readString("MailOptions", "HostAddress"), "smtp.example");
+}
+
+// Without a fixed key file the key lives in the data folder: a second workstation (another
+// program folder and user) on the same folder opens the password; an older key next to the
+// program is read once and moved there.
+TEST(MailPassword, TheKeyTravelsWithTheDataFolder) {
+    qvtest::TempFolder root;
+    const auto workstation = [&](const QString& name) {
+        ConfigPaths p = qvtest::configPathsUnder(root.path() + name);
+        p.DataPath = root.path() + "school/";
+        p.InstallKeyFile.clear();
+        QDir().mkpath(p.ProgramFolder);
+        QDir().mkpath(p.DataPath);
+        return p;
+    };
+    const ConfigPaths first = workstation("first");
+    // An earlier version made the key beside the program.
+    const QByteArray oldKey(32, 'q');
+    writeText(first.ProgramFolder + "Quorvin.key", oldKey);
+    {
+        TConfig c(first);
+        c.Load();
+        c.Mail.EMailPassword = "s3cret";
+        c.SaveSettings();
+    }
+    EXPECT_FALSE(QFile::exists(first.ProgramFolder + "Quorvin.key"));
+    QFile moved(first.DataPath + "Quorvin.key");
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), oldKey);
+    EXPECT_FALSE(moved.permissions() & (QFile::ReadOther | QFile::WriteOther));
+
+    TConfig second(workstation("second"));
+    second.Load();
+    EXPECT_EQ(second.Mail.EMailPassword, "s3cret");
+    EXPECT_EQ(second.InstallKeyPath(), first.DataPath + "Quorvin.key");
 }

@@ -8,6 +8,7 @@
 #include "tempfolder.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -15,6 +16,12 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace qv;
 
@@ -271,6 +278,51 @@ TEST(DemoSchool, CancelledWhileWritingLeavesNothingBehind) {
     EXPECT_THROW(GenerateDemoSchool(tmp.file("empty"), DemoSize::Small, 1, &again), DemoError);
     EXPECT_TRUE(QDir(tmp.file("empty")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
+
+#ifdef Q_OS_UNIX
+// Stops the process dead (as a kill or a power cut would) once a few tables are written.
+class KillWhileWriting : public Progress {
+public:
+    void setText(const QString& text) override {
+        Progress::setText(text);
+        writing = text.startsWith("Writing");
+    }
+    void setValue(int value) override {
+        Progress::setValue(value);
+        if (writing && ++tables == 4) ::raise(SIGKILL);
+    }
+    bool writing = false;
+    int tables = 0;
+};
+
+TEST(DemoSchool, KilledWhileWritingLeavesNoSchoolAndARerunBuildsIt) {
+    qvtest::TempFolder tmp;
+    const QString dir = tmp.file("school");
+    QDir().mkpath(dir);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KillWhileWriting progress;
+        try {
+            GenerateDemoSchool(dir, DemoSize::Small, 1, &progress);
+        } catch (...) {
+        }
+        ::_exit(3); // not reached when the kill came
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    // Nothing that looks like a school, empty or not.
+    EXPECT_FALSE(QFileInfo::exists(dir + "/Quorvin.db"));
+    EXPECT_EQ(int(InspectDataFolder(dir).state), int(DataFolderCheck::State::NoDatabase));
+    // A second run is not refused over what the killed one left, and cleans it away.
+    GenerateDemoSchool(dir, DemoSize::Small, 1);
+    EXPECT_TRUE(HasDataFiles(dir));
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"Quorvin.db"});
+}
+#endif
 
 TEST(DemoSchool, SizeNames) {
     DemoSize s = DemoSize::Small;

@@ -38,7 +38,7 @@ TEST(HeadlessDemo, RefusesAFolderWithoutData) {
     qvtest::TempFolder tmp;
     const HeadlessDemoResult r = RunHeadlessDemo(tmp.file("nothing"), {});
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.endsWith("is not a data folder")) << r.error.toStdString();
+    EXPECT_TRUE(r.error.endsWith("is not a data folder: it holds no Quorvin.db")) << r.error.toStdString();
     EXPECT_FALSE(QFile::exists(tmp.file("nothing")));
 }
 

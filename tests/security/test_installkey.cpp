@@ -1,9 +1,14 @@
 #include "core/security/installkey.h"
 #include "tempfolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace qv;
 
@@ -18,29 +23,68 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 TEST(InstallKey, IsMadeOnceAndThenReused) {
     qvtest::TempFolder dir;
     const QString path = dir.file("sub/Quorvin.key");
-    InstallKey key({path}, path, true);
+    InstallKey key(path);
     EXPECT_FALSE(key.read().has_value());
     const QByteArray made = key.readOrCreate();
     EXPECT_EQ(made.size(), InstallKey::Size);
     EXPECT_EQ(QFileInfo(path).size(), InstallKey::Size);
     EXPECT_EQ(key.existingPath(), path);
-    EXPECT_EQ(InstallKey({path}, path, true).readOrCreate(), made);
-    EXPECT_NE(InstallKey({dir.file("other.key")}, dir.file("other.key"), false).readOrCreate(), made);
+    EXPECT_EQ(InstallKey(path).readOrCreate(), made);
+    EXPECT_NE(InstallKey(dir.file("other.key")).readOrCreate(), made);
 }
 
-TEST(InstallKey, ReadsTheFirstExistingCandidate) {
+TEST(InstallKey, AnOldKeyIsReadOnceAndMovedToItsPlace) {
     qvtest::TempFolder dir;
     writeBytes(dir.file("second.key"), QByteArray(32, 'b'));
-    InstallKey key({dir.file("first.key"), dir.file("second.key")}, dir.file("first.key"), false);
+    writeBytes(dir.file("third.key"), QByteArray(32, 'c'));
+    InstallKey key(dir.file("data/Quorvin.key"),
+                   {dir.file("first.key"), dir.file("second.key"), dir.file("third.key")});
+    EXPECT_EQ(key.existingPath(), dir.file("second.key"));
     EXPECT_EQ(key.readOrCreate(), QByteArray(32, 'b'));
-    EXPECT_FALSE(QFileInfo::exists(dir.file("first.key")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("second.key")));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("third.key")));
+    EXPECT_EQ(key.existingPath(), dir.file("data/Quorvin.key"));
+    EXPECT_EQ(InstallKey(dir.file("data/Quorvin.key")).readOrCreate(), QByteArray(32, 'b'));
 }
+
+#ifdef Q_OS_UNIX
+// The key file is made unreadable to other accounts at creation, whatever the umask.
+TEST(InstallKey, IsMadeReadableByOwnerAndGroupOnly) {
+    struct Case {
+        mode_t umask;
+        QFile::Permissions expected;
+    } cases[] = {
+        {0, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup},
+        {022, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup},
+        {077, QFile::ReadOwner | QFile::WriteOwner},
+    };
+    for (const Case& c : cases) {
+        qvtest::TempFolder dir;
+        const mode_t previous = ::umask(c.umask);
+        InstallKey(dir.file("Quorvin.key")).readOrCreate();
+        // Moving an old world-readable key makes the same restricted file.
+        writeBytes(dir.file("old.key"), QByteArray(32, 'o'));
+        QFile::setPermissions(dir.file("old.key"), QFile::Permissions(0x6644));
+        InstallKey(dir.file("moved/Quorvin.key"), {dir.file("old.key")}).read();
+        ::umask(previous);
+        const auto mode = [](const QString& f) {
+            return QFileInfo(f).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                 QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+        };
+        EXPECT_EQ(mode(dir.file("Quorvin.key")), c.expected) << std::oct << c.umask;
+        EXPECT_EQ(mode(dir.file("moved/Quorvin.key")), c.expected) << std::oct << c.umask;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Quorvin.key"})
+            << "no temporary file is left";
+    }
+}
+#endif
 
 TEST(InstallKey, DamagedFileIsAnErrorNotANewKey) {
     qvtest::TempFolder dir;
     for (const QByteArray& bytes : {QByteArray(), QByteArray(31, 'x'), QByteArray(33, 'x')}) {
         writeBytes(dir.file("Quorvin.key"), bytes);
-        InstallKey key({dir.file("Quorvin.key")}, dir.file("Quorvin.key"), false);
+        InstallKey key(dir.file("Quorvin.key"));
         EXPECT_THROW(key.readOrCreate(), InstallKeyError) << bytes.size();
         EXPECT_EQ(QFileInfo(dir.file("Quorvin.key")).size(), bytes.size());
     }
@@ -49,7 +93,7 @@ TEST(InstallKey, DamagedFileIsAnErrorNotANewKey) {
 TEST(InstallKey, UnwritablePlaceIsAnError) {
     qvtest::TempFolder dir;
     writeBytes(dir.file("afile"), "x");
-    InstallKey key({dir.file("afile/Quorvin.key")}, dir.file("afile/Quorvin.key"), false);
+    InstallKey key(dir.file("afile/Quorvin.key"));
     EXPECT_THROW(key.readOrCreate(), InstallKeyError);
 }
 

@@ -1,11 +1,15 @@
-#include "schoolfixture.h"
-#include "core/session/exportcsvcommand.h"
+#include "brokenfolders.h"
 #include "core/config/inifile.h"
 #include "core/scheduling/timetablebuilder.h"
 #include "core/scheduling/timetablecsv.h"
+#include "core/session/exportcsvcommand.h"
+#include "schoolfixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTextStream>
+#include <unistd.h>
 
 using namespace qv;
 
@@ -130,4 +134,79 @@ TEST_F(ExportCsv, ErrorsWriteNothingAndSayWhyOnOneLine) {
     }
     EXPECT_EQ(run({"--data-folder", f, "--out", out(), "--sql", "1 = "}), 1);
     EXPECT_EQ(read(out()), "old");
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// However --out reaches them (relative to the working folder, through "..", through a symbolic
+// or hard link, in another letter case), the school's own files are refused and left as they are.
+TEST_F(ExportCsv, NeverWritesOverTheDataFolderOwnFiles) {
+    const QString f = folder.path();
+    {
+        IniFile ini(folder.file("Quorvin.Ini"));
+        ini.writeString("MailOptions", "HostAddress", "smtp.school");
+    }
+    for (const char* name : {"Quorvin.key", "Quorvin.db-journal"}) {
+        QFile extra(folder.file(name));
+        ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+        extra.write("keep");
+    }
+    QDir().mkpath(folder.file("sub"));
+    ASSERT_TRUE(QFile::link(folder.file("Quorvin.db"), folder.file("sub/link.csv")));
+    ASSERT_TRUE(QFile::link(folder.file("Quorvin.db-wal"), folder.file("sub/dangling.csv")));
+    ASSERT_EQ(::link(QFile::encodeName(folder.file("Quorvin.Ini")).constData(),
+                     QFile::encodeName(folder.file("sub/hard.csv")).constData()),
+              0);
+    const QStringList guarded{"Quorvin.db", "Quorvin.Ini", "Quorvin.key", "Quorvin.db-journal"};
+    QMap<QString, QByteArray> before;
+    for (const QString& name : guarded)
+        before[name] = bytesOf(folder.file(name));
+
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.file("sub"));
+    const QStringList targets{f + "Quorvin.db",  "../Quorvin.db",        f + "sub/../Quorvin.Ini",
+                              f + "QUORVIN.INI", f + "Quorvin.key",      f + "Quorvin.db-journal",
+                              "link.csv",        f + "sub/dangling.csv", "hard.csv"};
+    for (const QString& target : targets) {
+        EXPECT_EQ(run({"--data-folder", f, "--out", target}), 1) << target.toStdString();
+        EXPECT_TRUE(err.contains("is the data folder's own file"))
+            << target.toStdString() << ": " << err.toStdString();
+        EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    }
+    QDir::setCurrent(previous);
+    for (const QString& name : guarded)
+        EXPECT_EQ(bytesOf(folder.file(name)), before[name]) << name.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.file("Quorvin.db-wal")));
+    EXPECT_TRUE(QFileInfo(folder.file("sub/link.csv")).isSymLink());
+    // A file beside them is fine.
+    EXPECT_EQ(run({"--data-folder", f, "--out", folder.file("sub/timetable.csv")}), 0) << err.toStdString();
+}
+
+// The command line names what is wrong with a folder instead of calling each "not a data folder".
+TEST_F(ExportCsv, SaysWhyAFolderCannotBeRead) {
+    qvtest::TempFolder damaged, crashed;
+    {
+        QFile db(damaged.file("Quorvin.db"));
+        ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+        db.write(QByteArray(4096, 'x'));
+    }
+    qvtest::MakeInterruptedWrite(folder.path(), crashed.path());
+    EXPECT_EQ(run({"--data-folder", damaged.path(), "--out", out()}), 1);
+    EXPECT_TRUE(err.contains("is damaged and cannot be read")) << err.toStdString();
+    // A write left half-done by a program that stopped is rolled back, and the export goes on.
+    EXPECT_EQ(run({"--data-folder", crashed.path(), "--out", out()}), 0) << err.toStdString();
+    {
+        qvtest::LockHolder other(folder.path(), true);
+        QFile::remove(out());
+        EXPECT_EQ(run({"--data-folder", folder.path(), "--out", out()}), 1);
+        EXPECT_TRUE(err.contains("is in use by another workstation")) << err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(out()));
 }

@@ -4,9 +4,12 @@
 
 namespace qvtest {
 
-void ScriptedPrompter::answer(int button, const QString& textPart) { m_queue.append({button, textPart}); }
+void ScriptedPrompter::answer(int button, const QString& textPart) {
+    m_queue.append({button, textPart});
+}
 
 int ScriptedPrompter::ask(const QString& caption, const QString& text, qv::MsgIcon icon, int buttons) {
+    if (onBox) onBox(text);
     const bool question = (buttons & ~qv::BtnOk) != 0;
     int result = qv::BtnOk;
     if (question || m_strict) {
@@ -20,8 +23,8 @@ int ScriptedPrompter::ask(const QString& caption, const QString& text, qv::MsgIc
         } else {
             const Answer a = m_queue.takeFirst();
             if (!a.textPart.isEmpty() && !text.contains(a.textPart))
-                ADD_FAILURE() << "Box text \"" << text.toStdString() << "\" lacks \"" << a.textPart.toStdString()
-                              << "\"";
+                ADD_FAILURE() << "Box text \"" << text.toStdString() << "\" lacks \""
+                              << a.textPart.toStdString() << "\"";
             result = a.button;
         }
     }
@@ -31,7 +34,8 @@ int ScriptedPrompter::ask(const QString& caption, const QString& text, qv::MsgIc
 
 QStringList ScriptedPrompter::texts() const {
     QStringList out;
-    for (const Box& b : m_boxes) out << b.text;
+    for (const Box& b : m_boxes)
+        out << b.text;
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace qvtest {
@@ -27,6 +28,9 @@ public:
     void setStrict(bool strict) { m_strict = strict; }
 
     int ask(const QString& caption, const QString& text, qv::MsgIcon icon, int buttons) override;
+    // Runs when a box comes up, before it is answered: what the user does meanwhile (another
+    // workstation letting go of its lock, say).
+    std::function<void(const QString& text)> onBox;
 
     const QList<Box>& boxes() const { return m_boxes; }
     QStringList texts() const;

@@ -172,3 +172,15 @@ QString IncludeTrailingSeparator(const QString& path) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+QString AbsoluteFolderPath(const QString& typed) {
+    QString path = typed.trimmed();
+    if (path.isEmpty()) return path;
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    return IncludeTrailingSeparator(QDir::toNativeSeparators(QDir::cleanPath(QDir(path).absolutePath())));
+}
+
+} // namespace qv

@@ -36,5 +36,8 @@ bool CopyMatchingFiles(const QString& sourceMask, const QString& targetFolder);
 QString RemoveTrailingBackslash(const QString& path);
 // The path with a trailing native separator added when missing (empty stays empty).
 QString IncludeTrailingSeparator(const QString& path);
+// A folder name as typed, made absolute: "~" is the home folder, a relative name is taken from
+// the working folder, "." and ".." are resolved; native separators and a trailing separator.
+QString AbsoluteFolderPath(const QString& typed);
 
 } // namespace qv

@@ -31,23 +31,6 @@ QString defaultProgramFolder() {
     return QDir::currentPath();
 }
 
-InstallKey* makeInstallKey(const ConfigPaths& paths, const QString& programFolder,
-                           const QString& personalFolder) {
-    const QString name = QString::fromLatin1(InstallKey::FileName);
-    if (!paths.InstallKeyFile.isEmpty())
-        return new InstallKey({paths.InstallKeyFile}, paths.InstallKeyFile, false);
-    QStringList readPaths{programFolder + name};
-    // System-wide configuration folders (the first location is the user's own).
-    const QStringList system =
-        QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation).mid(1);
-    for (const QString& folder : system)
-        readPaths << withSeparator(folder) + QStringLiteral("Veltrane") + QDir::separator() + name;
-    readPaths << personalFolder + name;
-    const bool programWritable = QFileInfo(programFolder).isWritable();
-    const QString createPath = (programWritable ? programFolder : personalFolder) + name;
-    return new InstallKey(readPaths, createPath, programWritable);
-}
-
 } // namespace
 
 TConfig::TConfig(const ConfigPaths& paths) {
@@ -91,7 +74,7 @@ TConfig::TConfig(const ConfigPaths& paths) {
     m_is24Hour = paths.Is24Hour;
     m_dataPathOverride = withSeparator(paths.DataPath.trimmed());
     DataPath = m_dataPathOverride;
-    m_installKey.reset(makeInstallKey(paths, ProgramFolder, PersonalFolder));
+    m_installKeyFile = paths.InstallKeyFile;
     ScheduleScript = QStringLiteral("%Class%\r\n{Rm: %Room%\r\n}{Notes: %Notes%}");
     LastClassOccupancyCheckDate = dateFromSerial(0);
     setClockFormat();
@@ -128,8 +111,21 @@ QString TConfig::ProgramIniPath() const {
     return ProgramFolder + IniName;
 }
 
+InstallKey TConfig::installKey() const {
+    if (!m_installKeyFile.isEmpty()) return InstallKey(m_installKeyFile);
+    // The key stays with the school; earlier versions kept it with the program or the user.
+    const QString name = QString::fromLatin1(InstallKey::FileName);
+    QStringList old{ProgramFolder + name};
+    // System-wide configuration folders (the first location is the user's own).
+    for (const QString& folder :
+         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation).mid(1))
+        old << withSeparator(folder) + QStringLiteral("Veltrane") + QDir::separator() + name;
+    old << PersonalFolder + name;
+    return InstallKey(DataPath.isEmpty() ? QString() : DataPath + name, old);
+}
+
 QString TConfig::InstallKeyPath() const {
-    return m_installKey->existingPath();
+    return installKey().existingPath();
 }
 
 bool TConfig::hasDataFiles(const QString& folder) const {

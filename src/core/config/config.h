@@ -36,9 +36,9 @@ struct ConfigPaths {
     // When set, the data folder of this run: ResolveDataPath takes it instead of searching, and
     // SaveUserSettings does not record it as the user's data folder.
     QString DataPath;
-    // The installation key file that seals the mail password; default: "Quorvin.key" in the
-    // program folder, then the system configuration folders, then PersonalFolder (made in the
-    // program folder when writable, else in PersonalFolder).
+    // The installation key file that seals the mail password; default: "Quorvin.key" in the data
+    // folder (an older one next to the program, in the system configuration folders or in
+    // PersonalFolder is moved there when first read).
     QString InstallKeyFile;
     // 12- or 24-hour clock; default: from the system locale.
     std::optional<bool> Is24Hour;
@@ -156,10 +156,11 @@ private:
     void readMailPassword(IniFile& ini);
     QString sealedMailPassword();
     void setClockFormat();
+    InstallKey installKey() const;
 
     std::optional<bool> m_is24Hour;
     QString m_dataPathOverride;
-    std::unique_ptr<InstallKey> m_installKey;
+    QString m_installKeyFile;
     // A stored mail password this workstation cannot open; written back unchanged so that
     // saving here does not wipe it for the workstations that hold the key.
     QString m_unopenedMailPassword;

@@ -141,7 +141,7 @@ void TConfig::readMailPassword(IniFile& ini) {
     if (IsSealedText(stored)) {
         std::optional<QString> plain;
         try {
-            if (const auto key = m_installKey->read()) plain = OpenSealedText(stored, *key);
+            if (const auto key = installKey().read()) plain = OpenSealedText(stored, *key);
         } catch (const InstallKeyError&) {
         }
         Mail.EMailPassword = plain.value_or(QString());
@@ -160,7 +160,7 @@ void TConfig::readMailPassword(IniFile& ini) {
 QString TConfig::sealedMailPassword() {
     if (Mail.EMailPassword.isEmpty()) return m_unopenedMailPassword;
     try {
-        return SealText(Mail.EMailPassword, m_installKey->readOrCreate());
+        return SealText(Mail.EMailPassword, installKey().readOrCreate());
     } catch (const InstallKeyError& e) {
         throw IniError(QString::fromStdString(e.what()));
     }

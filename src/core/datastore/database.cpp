@@ -43,14 +43,16 @@ QString TDatabase::fileName() const {
     return DatabaseFileIn(m_directory);
 }
 
-void TDatabase::openWith(const QString& databaseName, const QString& options) {
+void TDatabase::openWith(const QString& databaseName, const QString& options, bool readOnly) {
     disconnect();
+    m_readOnly = readOnly;
     m_db.setDatabaseName(databaseName);
     m_db.setConnectOptions(options);
     if (!m_db.open()) {
         const EngineError e = engineErrorFrom(m_db.lastError(), fileName());
         m_lastConnectError = e.message();
         m_db.close();
+        m_readOnly = false;
         throw e;
     }
     m_connected = true;
@@ -65,6 +67,14 @@ void TDatabase::openWith(const QString& databaseName, const QString& options) {
 }
 
 void TDatabase::connect(bool create) {
+    connectFile(create, false);
+}
+
+void TDatabase::connectReadOnly() {
+    connectFile(false, true);
+}
+
+void TDatabase::connectFile(bool create, bool readOnly) {
     m_inMemory = false;
     if (m_directory.isEmpty()) {
         m_lastConnectError = QStringLiteral("No data folder is set");
@@ -76,10 +86,18 @@ void TDatabase::connect(bool create) {
             QStringLiteral("The database %1 does not exist").arg(QDir::toNativeSeparators(path));
         throw EngineError(EngineCode::NotFound, m_lastConnectError);
     }
+    // A share mounted read-only, or a file or folder without write access: the journal could not
+    // be made, so every write would fail half-way. Such a database is only read.
+    if (!readOnly && QFileInfo::exists(path))
+        readOnly = !QFileInfo(path).isWritable() || !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
     // A URI with mode=rw keeps the driver from creating an empty file where none should be.
-    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
-                        (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
-    openWith(uri, QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout));
+    const QString mode = readOnly ? QStringLiteral("?mode=ro")
+                         : create ? QStringLiteral("?mode=rwc")
+                                  : QStringLiteral("?mode=rw");
+    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + mode;
+    QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout);
+    if (readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    openWith(uri, options, readOnly);
 }
 
 void TDatabase::connectInMemory() {
@@ -88,7 +106,7 @@ void TDatabase::connectInMemory() {
 }
 
 void TDatabase::applyPragmas() {
-    if (!m_inMemory) {
+    if (!m_inMemory && !m_readOnly) {
         // Rollback journal: safe on a folder shared over the network (see the header).
         exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -107,6 +125,7 @@ void TDatabase::disconnect() {
     m_cache.clear();
     if (m_db.isOpen()) m_db.close();
     m_connected = false;
+    m_readOnly = false;
 }
 
 void TDatabase::setBusyTimeout(int ms) {

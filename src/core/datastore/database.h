@@ -44,8 +44,13 @@ public:
     QString directory() const { return m_directory; }
     QString fileName() const; // directory() + "Quorvin.db"
 
-    // Opens the folder's database; `create` makes the file when it is missing. Throws EngineError.
+    // Opens the folder's database; `create` makes the file when it is missing. A file or folder
+    // that cannot be written is opened read-only (see readOnly()). Throws EngineError.
     void connect(bool create = false);
+    // Opens the folder's existing database for reading only. Throws EngineError.
+    void connectReadOnly();
+    // Connected for reading only: the file system refuses writes, or connectReadOnly() asked so.
+    bool readOnly() const { return m_readOnly; }
     // Opens a private in-memory database instead of a file.
     void connectInMemory();
     void disconnect();
@@ -85,7 +90,8 @@ public:
     void requireConnected() const;
 
 private:
-    void openWith(const QString& databaseName, const QString& options);
+    void openWith(const QString& databaseName, const QString& options, bool readOnly = false);
+    void connectFile(bool create, bool readOnly);
     void applyPragmas();
 
     QString m_name;
@@ -94,6 +100,7 @@ private:
     QSqlDatabase m_db;
     bool m_connected = false;
     bool m_inMemory = false;
+    bool m_readOnly = false;
     int m_busyTimeout = defaultBusyTimeout;
     int m_depth = 0;
     QString m_lastConnectError;

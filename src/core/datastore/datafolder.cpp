@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
@@ -22,31 +23,110 @@ QString withSeparator(const QString& folder) {
     return folder + QDir::separator();
 }
 
-// Table names of a database file, lower-cased; empty when it cannot be read.
-QSet<QString> tablesOf(const QString& file) {
+using State = DataFolderCheck::State;
+
+State stateOf(const QSqlError& error, bool hadJournal) {
+    bool ok = false;
+    const int native = error.nativeErrorCode().toInt(&ok);
+    switch (ok ? native & 0xff : -1) {
+    case 5: // busy
+    case 6: // locked
+        return State::Busy;
+    case 8:  // read-only: a hot journal that cannot be rolled back
+    case 10: // I/O error while rolling back
+    case 14: // the journal cannot be opened
+        return hadJournal ? State::NeedsRecovery : State::Damaged;
+    default:
+        return State::Damaged;
+    }
+}
+
+QString errorText(const QSqlError& error) {
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.driverText().trimmed() : text;
+}
+
+} // namespace
+
+QString DataFolderCheck::describe(const QString& folder) const {
+    const QString where = QDir::toNativeSeparators(folder);
+    const QString db = QDir::toNativeSeparators(file);
+    switch (state) {
+    case State::Ready:
+        return {};
+    case State::NoDatabase:
+        return QStringLiteral("%1 is not a data folder: it holds no %2")
+            .arg(where, TDatabase::databaseFileName());
+    case State::Incomplete:
+        return QStringLiteral("%1 is not a complete data folder: its database lacks the tables %2")
+            .arg(where, missing.join(QStringLiteral(", ")));
+    case State::Busy:
+        return QStringLiteral("the data in %1 is in use by another workstation (engine error %2: %3); try "
+                              "again in a moment")
+            .arg(where)
+            .arg(EngineCode::Locked)
+            .arg(detail);
+    case State::Damaged:
+        return QStringLiteral("the database %1 is damaged and cannot be read (%2); restore it from a backup")
+            .arg(db, detail);
+    case State::NeedsRecovery:
+        return QStringLiteral("the database %1 was left half-written by a program that stopped, and its "
+                              "journal cannot be rolled back because the folder cannot be written (%2); open "
+                              "it once from a workstation with write access")
+            .arg(db, detail);
+    }
+    return {};
+}
+
+DataFolderCheck InspectDataFolder(const QString& folder, int busyTimeoutMs) {
+    DataFolderCheck r;
+    r.missing = RequiredTableNames();
+    if (folder.trimmed().isEmpty()) return r;
+    r.file = DatabaseFileIn(withSeparator(folder));
+    const QFileInfo info(r.file);
+    if (!info.isFile()) return r;
+    const QString journal = r.file + QStringLiteral("-journal");
+    const bool hadJournal = QFileInfo(journal).size() > 0;
+    r.readOnly = !info.isWritable() || !QFileInfo(info.absolutePath()).isWritable();
+
     static std::atomic_int counter{0};
     const QString name = QStringLiteral("qv-probe-%1").arg(++counter);
-    QSet<QString> out;
+    QSet<QString> tables;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(
-            QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-            QStringLiteral("?mode=ro"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
-                                 .arg(TDatabase::defaultBusyTimeout));
-        if (db.open()) {
+        // Read-write where possible: only a writer can roll back the journal of an interrupted
+        // write, and a database that needs that cannot be read until it is done.
+        db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                           (r.readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1%2")
+                                 .arg(busyTimeoutMs)
+                                 .arg(r.readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+        if (!db.open()) {
+            r.state = stateOf(db.lastError(), hadJournal);
+            r.detail = errorText(db.lastError());
+        } else {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+            if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
                 while (q.next())
-                    out.insert(q.value(0).toString().toLower());
+                    tables.insert(q.value(0).toString().toLower());
+                r.state = State::Ready;
+            } else {
+                r.state = stateOf(q.lastError(), hadJournal);
+                r.detail = errorText(q.lastError());
+            }
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return out;
-}
+    if (r.state != State::Ready) return r;
 
-} // namespace
+    r.recovered = hadJournal && QFileInfo(journal).size() == 0;
+    r.missing.clear();
+    for (const QString& t : RequiredTableNames())
+        if (!tables.contains(t.toLower())) r.missing << t;
+    if (!r.missing.isEmpty()) r.state = State::Incomplete;
+    return r;
+}
 
 QString DatabaseFileIn(const QString& folder) {
     const QString dir = withSeparator(folder);
@@ -60,11 +140,29 @@ QString DatabaseFileIn(const QString& folder) {
 }
 
 QStringList MissingDataTables(const QString& folder) {
-    return MissingDataTablesInFile(DatabaseFileIn(folder));
+    return InspectDataFolder(folder).missing;
 }
 
 QStringList MissingDataTablesInFile(const QString& file) {
-    const QSet<QString> tables = QFileInfo(file).isFile() ? tablesOf(file) : QSet<QString>();
+    // A file outside any data folder (a backup being checked): read-only, nothing to recover.
+    static std::atomic_int counter{0};
+    const QString name = QStringLiteral("qv-probe-file-%1").arg(++counter);
+    QSet<QString> tables;
+    if (QFileInfo(file).isFile()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(
+            QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+            QStringLiteral("?mode=ro"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+                while (q.next())
+                    tables.insert(q.value(0).toString().toLower());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
     QStringList missing;
     for (const QString& t : RequiredTableNames())
         if (!tables.contains(t.toLower())) missing << t;
@@ -72,8 +170,7 @@ QStringList MissingDataTablesInFile(const QString& file) {
 }
 
 bool HasDataFiles(const QString& folder) {
-    if (folder.trimmed().isEmpty()) return false;
-    return MissingDataTables(folder).isEmpty();
+    return InspectDataFolder(folder).ready();
 }
 
 void CreateBlankDataFolder(const QString& folder) {

@@ -108,11 +108,14 @@ void TDM::closeAll() {
         q->close();
 }
 
-void TDM::connectTo(const QString& folder) {
+void TDM::connectTo(const QString& folder, bool readOnly) {
     closeAll();
     DB.disconnect();
     DB.setDirectory(folder);
-    DB.connect();
+    if (readOnly)
+        DB.connectReadOnly();
+    else
+        DB.connect();
 }
 
 void TDM::CreateScheduleTable() {

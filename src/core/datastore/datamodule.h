@@ -95,8 +95,9 @@ public:
     // A component by table name ("Security") or component name ("tblSecure"); null when none.
     TTable* tableComponent(const QString& name) const;
 
-    // Connects DB to a data folder (closing every table first); throws EngineError.
-    void connectTo(const QString& folder);
+    // Connects DB to a data folder (closing every table first); throws EngineError. A folder
+    // that cannot be written, or readOnly, connects for reading only (DB.readOnly()).
+    void connectTo(const QString& folder, bool readOnly = false);
     // Closes every table and query component of DB.
     void closeAll();
 

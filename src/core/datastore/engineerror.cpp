@@ -22,8 +22,13 @@ bool isRepairCode(int code) {
     }
 }
 
-EngineError::EngineError(int code, const QString& message)
-    : std::runtime_error(message.toStdString()), m_code(code), m_message(message) {}
+EngineError::EngineError(int code, const QString& message, int native)
+    : std::runtime_error(message.toStdString()), m_code(code), m_message(message), m_native(native) {}
+
+bool EngineError::inUse() const {
+    const int primary = m_native & 0xff;
+    return m_code == EngineCode::Locked && (primary == 5 || primary == 6);
+}
 
 int engineCodeOf(const QSqlError& error) {
     bool ok = false;
@@ -74,7 +79,9 @@ EngineError engineErrorFrom(const QSqlError& error, const QString& context) {
     if (text.isEmpty()) text = error.driverText().trimmed();
     if (text.isEmpty()) text = QStringLiteral("Database error");
     if (!context.isEmpty()) text += QStringLiteral(" (") + context + QLatin1Char(')');
-    return EngineError(engineCodeOf(error), text);
+    bool ok = false;
+    const int native = error.nativeErrorCode().toInt(&ok);
+    return EngineError(engineCodeOf(error), text, ok ? native : 0);
 }
 
 } // namespace qv

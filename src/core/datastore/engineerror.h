@@ -47,13 +47,19 @@ bool isRepairCode(int code);
 
 class EngineError : public std::runtime_error {
 public:
-    EngineError(int code, const QString& message);
+    // `native` is the driver's own code when the error came from the driver (0 otherwise).
+    EngineError(int code, const QString& message, int native = 0);
     int code() const { return m_code; }
     QString message() const { return m_message; }
+    int nativeCode() const { return m_native; }
+    // Another connection holds a lock: worth trying again in a moment. Other 11013 cases (a
+    // read-only file, refused access) are not.
+    bool inUse() const;
 
 private:
     int m_code;
     QString m_message;
+    int m_native;
 };
 
 // Maps a driver error to an engine error; `context` (a statement or an action) is appended to

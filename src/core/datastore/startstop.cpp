@@ -1,9 +1,9 @@
 // The LastIn / LastOut stamps of the Users table, and the backup timer's period.
 #include "core/datastore/datamodule.h"
 
-#include "core/session/opendatabase.h"
 #include "core/common/clock.h"
 #include "core/common/shell.h"
+#include "core/session/opendatabase.h"
 
 namespace qv {
 namespace {
@@ -22,7 +22,13 @@ void stamp(TTable& users, bool in) {
     } else {
         users.setValue(QStringLiteral("LastOut"), Clock::now());
     }
-    users.post();
+    try {
+        users.post();
+    } catch (...) {
+        // Left pending, the row would be posted again by the next move of the shared cursor.
+        users.cancel();
+        throw;
+    }
     users.flushBuffers();
 }
 
@@ -48,6 +54,8 @@ void TDM::SetBackupInterval(int minutes) {
 }
 
 void TDM::StampLastIn() {
+    // A database opened for reading only keeps no stamps.
+    if (DB.readOnly()) return;
     OpenTable(tblUsers);
     if (!tblUsers.active()) return;
     stamp(tblUsers, true);
@@ -56,7 +64,7 @@ void TDM::StampLastIn() {
 
 void TDM::StampLastOut() {
     (void)stampsWired;
-    if (!DB.connected()) return;
+    if (!DB.connected() || DB.readOnly()) return;
     if (!OpenTable(tblUsers) && tblUsers.active()) tblUsers.refresh();
     if (!tblUsers.active()) return;
     stamp(tblUsers, false);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace qv {
 
@@ -49,6 +50,9 @@ int DemoSchoolCounts::rows(const QString& table) const {
 
 namespace {
 
+// The school is built in a hidden folder beside its place and moved in once it is complete.
+const QString BuildFolderPattern = QStringLiteral(".quorvin-demo-build-*");
+
 // Refuses a folder that holds anything. Returns the topmost folder of the path that is yet to be
 // made ("" when the folder exists), so that a failure can take away what it made.
 QString CheckFolder(const QString& folder) {
@@ -67,6 +71,9 @@ QString CheckFolder(const QString& folder) {
         return topmost;
     }
     if (!info.isDir()) throw DemoError(QStringLiteral("%1 is a file, not a folder.").arg(shown));
+    // What a demo run that was killed left behind is not the user's: clear it.
+    for (const QString& stale : QDir(folder).entryList({BuildFolderPattern}, QDir::Dirs | QDir::Hidden))
+        QDir(QDir(folder).filePath(stale)).removeRecursively();
     if (HasDataFiles(folder))
         throw DemoError(
             QStringLiteral("%1 already holds a data folder; the demo school needs a new or empty folder.")
@@ -90,24 +97,38 @@ DemoSchoolCounts GenerateDemoSchool(const QString& folder, DemoSize size, quint6
 
     const QString dir = QDir(folder).absolutePath() + QLatin1Char('/');
     try {
-        CreateBlankDataFolder(dir);
-        TDatabase db;
-        db.setDirectory(dir);
-        db.connect();
-        // A bigger page cache keeps the indexes of the large tables in memory while they fill.
-        db.exec(QStringLiteral("PRAGMA cache_size=-131072"));
-        TransactionGuard tx(db);
-        DemoSchoolCounts counts = demo::WriteSchool(db, school, p);
-        tx.commit();
-        db.exec(QStringLiteral("ANALYZE"));
-        db.disconnect();
+        if (!QDir().mkpath(dir))
+            throw DemoError(
+                QStringLiteral("The folder %1 could not be made.").arg(QDir::toNativeSeparators(dir)));
+        // A run killed half-way must not leave what looks like a valid empty school: the
+        // database gets its name in the data folder only after the commit.
+        QTemporaryDir build(dir + BuildFolderPattern.chopped(1) + QStringLiteral("XXXXXX"));
+        if (!build.isValid())
+            throw DemoError(QStringLiteral("No working folder could be made in %1: %2")
+                                .arg(QDir::toNativeSeparators(dir), build.errorString()));
+        const QString work = build.path() + QLatin1Char('/');
+        DemoSchoolCounts counts;
+        {
+            CreateBlankDataFolder(work);
+            TDatabase db;
+            db.setDirectory(work);
+            db.connect();
+            // A bigger page cache keeps the indexes of the large tables in memory while they fill.
+            db.exec(QStringLiteral("PRAGMA cache_size=-131072"));
+            TransactionGuard tx(db);
+            counts = demo::WriteSchool(db, school, p);
+            tx.commit();
+            db.exec(QStringLiteral("ANALYZE"));
+            db.disconnect();
+        }
+        // Renaming never replaces a file that appeared meanwhile.
+        if (!QFile::rename(work + TDatabase::databaseFileName(), dir + TDatabase::databaseFileName()))
+            throw DemoError(QStringLiteral("The demo school could not be moved into %1.")
+                                .arg(QDir::toNativeSeparators(dir)));
         p->setValue(p->maximum());
         return counts;
     } catch (...) {
         // Leave the folder as it was: empty, or not there at all.
-        const QString file = DatabaseFileIn(dir);
-        QFile::remove(file + QStringLiteral("-journal"));
-        QFile::remove(file);
         if (!madeFrom.isEmpty())
             for (QString d = QDir(dir).absolutePath(); d.startsWith(madeFrom); d = QFileInfo(d).path())
                 if (!QDir().rmdir(d)) break;

@@ -29,8 +29,9 @@ HeadlessDemoResult Failed(HeadlessDemoResult r, const QString& error) {
 HeadlessDemoResult RunHeadlessDemo(const QString& folder, const QString& outFolder) {
     HeadlessDemoResult r;
     const QString shown = QDir::toNativeSeparators(folder);
-    if (folder.trimmed().isEmpty() || !HasDataFiles(folder))
-        return Failed(r, QStringLiteral("%1 is not a data folder").arg(shown));
+    if (folder.trimmed().isEmpty()) return Failed(r, QStringLiteral("%1 is not a data folder").arg(shown));
+    if (const DataFolderCheck check = InspectDataFolder(folder); !check.ready())
+        return Failed(r, check.describe(folder));
     try {
         TDatabase db;
         db.setDirectory(folder);

@@ -4,6 +4,7 @@
 #include "core/datastore/database.h"
 #include "core/datastore/datafolder.h"
 #include "core/datastore/engineerror.h"
+#include "core/datastore/outputguard.h"
 #include "core/scheduling/csvexport.h"
 #include "core/scheduling/gridfill.h"
 #include "core/scheduling/schedule.h"
@@ -65,9 +66,13 @@ bool fail(QString* error, const QString& text) {
 
 bool ExportTimetableCsv(const QString& folder, const TimetableFilterSpec& filter, const QString& outFile,
                         QString* error) {
-    if (folder.trimmed().isEmpty() || !HasDataFiles(folder))
-        return fail(error, QStringLiteral("%1 is not a data folder").arg(QDir::toNativeSeparators(folder)));
     if (outFile.trimmed().isEmpty()) return fail(error, QStringLiteral("no output file was given"));
+    if (const QString refused = RefuseOutputTarget(outFile, folder); !refused.isEmpty())
+        return fail(error, refused);
+    if (folder.trimmed().isEmpty())
+        return fail(error, QStringLiteral("%1 is not a data folder").arg(QDir::toNativeSeparators(folder)));
+    if (const DataFolderCheck check = InspectDataFolder(folder); !check.ready())
+        return fail(error, check.describe(folder));
     try {
         TDatabase db;
         db.setDirectory(folder);

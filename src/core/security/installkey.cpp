@@ -3,8 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <sodium.h>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace qv {
 namespace {
@@ -17,18 +23,17 @@ void ensureSodium() {
 
 } // namespace
 
-InstallKey::InstallKey(QStringList readPaths, QString createPath, bool createShared)
-    : m_readPaths(std::move(readPaths)), m_createPath(std::move(createPath)), m_createShared(createShared) {}
+InstallKey::InstallKey(QString path, QStringList oldPaths)
+    : m_path(std::move(path)), m_oldPaths(std::move(oldPaths)) {}
 
 QString InstallKey::existingPath() const {
-    for (const QString& p : m_readPaths)
+    if (QFileInfo(m_path).isFile()) return m_path;
+    for (const QString& p : m_oldPaths)
         if (QFileInfo(p).isFile()) return p;
     return {};
 }
 
-std::optional<QByteArray> InstallKey::read() const {
-    const QString path = existingPath();
-    if (path.isEmpty()) return std::nullopt;
+QByteArray InstallKey::readFile(const QString& path) const {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw InstallKeyError(
@@ -40,29 +45,72 @@ std::optional<QByteArray> InstallKey::read() const {
     return key;
 }
 
+std::optional<QByteArray> InstallKey::read() {
+    const QString path = existingPath();
+    if (path.isEmpty()) return std::nullopt;
+    const QByteArray key = readFile(path);
+    if (path != m_path && !m_path.isEmpty()) {
+        // An old place: the key moves to the school. Where that cannot be written (a read-only
+        // folder) the old file keeps serving.
+        try {
+            if (CreateKeyFile(m_path, key) || readFile(m_path) == key) QFile::remove(path);
+        } catch (const InstallKeyError&) {
+        }
+    }
+    return key;
+}
+
 QByteArray InstallKey::readOrCreate() {
     if (auto key = read()) return *key;
     ensureSodium();
-    const QFileInfo target(m_createPath);
-    if (m_createPath.isEmpty() || !QDir().mkpath(target.absolutePath()))
-        throw InstallKeyError(QStringLiteral("Cannot create the key file %1").arg(m_createPath));
+    if (m_path.isEmpty()) throw InstallKeyError(QStringLiteral("No place is set for the key file."));
     QByteArray key(Size, Qt::Uninitialized);
     randombytes_buf(key.data(), size_t(key.size()));
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.keyXXXXXX"));
-    if (!temp.open() || temp.write(key) != key.size() || !temp.flush())
-        throw InstallKeyError(
-            QStringLiteral("Cannot create the key file %1 (%2)").arg(m_createPath, temp.errorString()));
-    QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
-    if (m_createShared) perms |= QFile::ReadGroup | QFile::ReadOther;
-    temp.setPermissions(perms);
-    // Renaming never replaces an existing file: when another process made the key first, use its key.
-    if (!temp.rename(m_createPath)) {
-        if (auto theirs = read()) return *theirs;
-        throw InstallKeyError(
-            QStringLiteral("Cannot create the key file %1 (%2)").arg(m_createPath, temp.errorString()));
-    }
-    temp.setAutoRemove(false);
+    // When another workstation made the key first, use theirs.
+    if (!CreateKeyFile(m_path, key)) return readFile(m_path);
     return key;
+}
+
+bool CreateKeyFile(const QString& path, const QByteArray& key) {
+    const QFileInfo target(path);
+    const auto failed = [&](const QString& why) {
+        return InstallKeyError(QStringLiteral("Cannot create the key file %1 (%2)").arg(path, why));
+    };
+    if (path.isEmpty() || !QDir().mkpath(target.absolutePath())) throw failed(QStringLiteral("no folder"));
+    if (target.exists()) return false;
+    QByteArray suffix(8, Qt::Uninitialized);
+    ensureSodium();
+    randombytes_buf(suffix.data(), size_t(suffix.size()));
+    const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                         QStringLiteral(".") + QString::fromLatin1(suffix.toHex());
+#ifdef Q_OS_UNIX
+    // The mode is given at creation: the file is never readable by others, not even for a moment,
+    // whatever the umask.
+    const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+    if (fd < 0) throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+    bool written = ::write(fd, key.constData(), size_t(key.size())) == key.size();
+    written = ::fsync(fd) == 0 && written;
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        QFile::remove(temp);
+        throw failed(QStringLiteral("write failed"));
+    }
+#else
+    {
+        QFile file(temp);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(key) != key.size() ||
+            !file.flush())
+            throw failed(file.errorString());
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    }
+#endif
+    // Renaming never replaces an existing file.
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        if (QFileInfo::exists(path)) return false;
+        throw failed(QStringLiteral("rename failed"));
+    }
+    return true;
 }
 
 bool IsSealedText(const QString& text) {

@@ -1,11 +1,14 @@
 #include "ui/app/fDataMissing.h"
 
-#include "core/session/foldersearch.h"
+#include "core/common/files.h"
 #include "core/common/prompter.h"
+#include "core/datastore/datafolder.h"
+#include "core/session/foldersearch.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +54,7 @@ TfrmDataMissing::TfrmDataMissing(const QString& folder, const QString& missingFi
     OKBtn->setDefault(true);
     connect(btnDefault, &QPushButton::clicked, this, &TfrmDataMissing::btnDefaultClick);
     connect(btnSearch, &QPushButton::clicked, this, &TfrmDataMissing::btnSearchClick);
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(OKBtn, &QPushButton::clicked, this, &TfrmDataMissing::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     StatusBar1 = new QStatusBar(this);
@@ -112,11 +115,14 @@ void TfrmDataMissing::showEvent(QShowEvent* event) {
         text = QStringLiteral("The following data files: ") + m_missingFiles + QLatin1Char('\n');
     else
         text = QStringLiteral("At least some data files ");
-    text += QStringLiteral("are missing from ") + m_folder +
-            QStringLiteral(
-                ". Press cancel and attempt re-installation or enter new data folder location or enter a "
-                "volume name and perform a search.");
-    if (btnDefault->isEnabled()) text += QStringLiteral(" Press Default to setup a new blank database.");
+    text += QStringLiteral("are missing from ") + m_folder + QLatin1Char('.');
+    if (!m_problem.isEmpty()) text = m_problem + QLatin1Char('.');
+    text += QStringLiteral(
+        " Press cancel and attempt re-installation or enter new data folder location or enter a "
+        "volume name and perform a search.");
+    // Never offered over a database the folder holds already, however damaged or busy.
+    if (btnDefault->isEnabled() && !QFileInfo(qv::DatabaseFileIn(m_folder)).isFile())
+        text += QStringLiteral(" Press Default to setup a new blank database.");
     Label1->setText(text);
     if (diredtDataPath->text().isEmpty()) diredtDataPath->setText(m_folder);
     btnSearch->setVisible(bool(m_searchTest));
@@ -126,6 +132,25 @@ void TfrmDataMissing::btnBrowseClick() {
     const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"),
                                                              diredtDataPath->text().trimmed());
     if (!chosen.isEmpty()) diredtDataPath->setText(QDir::toNativeSeparators(chosen) + QDir::separator());
+}
+
+void TfrmDataMissing::OKBtnClick() {
+    const QString typed = diredtDataPath->text().trimmed();
+    if (typed.isEmpty()) {
+        panelMessage->setText(QStringLiteral("You must enter a data folder location."));
+        return;
+    }
+    // A relative name would depend on the folder the program happened to start in.
+    const QString folder = qv::AbsoluteFolderPath(typed);
+    if (!QFileInfo(folder).isDir()) {
+        qv::MsgBox(QStringLiteral("The folder ") + QDir::toNativeSeparators(folder) +
+                       QStringLiteral(" does not exist. Enter an existing folder, or press Default to make a "
+                                      "new data folder there."),
+                   qv::MsgIcon::Warning);
+        return;
+    }
+    diredtDataPath->setText(folder);
+    accept();
 }
 
 void TfrmDataMissing::btnSearchClick() {
@@ -183,9 +208,20 @@ void TfrmDataMissing::done(int result) {
 }
 
 void TfrmDataMissing::btnDefaultClick() {
-    const QString folder = diredtDataPath->text().trimmed();
-    if (folder.isEmpty()) {
+    if (diredtDataPath->text().trimmed().isEmpty()) {
         panelMessage->setText(QStringLiteral("You must enter a data folder location."));
+        return;
+    }
+    const QString folder = qv::AbsoluteFolderPath(diredtDataPath->text());
+    diredtDataPath->setText(folder);
+    // A blank database is made only where there is none: never over a school's own file, however
+    // damaged or busy it is.
+    const QString existing = qv::DatabaseFileIn(folder);
+    if (QFileInfo(existing).isFile()) {
+        qv::MsgBox(QDir::toNativeSeparators(existing) +
+                       QStringLiteral(" already exists. Default makes a blank database only in a folder "
+                                      "without one."),
+                   qv::MsgIcon::Warning);
         return;
     }
     QString error;

@@ -31,6 +31,9 @@ public:
     ~TfrmDataMissing() override;
 
     QString folderText() const;
+    // Replaces the "data files are missing" opening of the explanation when the folder's trouble
+    // is another one (its database is damaged, for example).
+    void setProblem(const QString& text) { m_problem = text; }
 
     QLabel* Label1 = nullptr;
     QLineEdit* diredtDataPath = nullptr;
@@ -56,12 +59,14 @@ private:
     void btnSearchClick();
     void btnDefaultClick();
     void btnBrowseClick();
+    void OKBtnClick();
     void searchVisiting();
     void searchDone(const QString& found);
     void stopSearch();
 
     QString m_folder;
     QString m_missingFiles;
+    QString m_problem;
     FolderTest m_searchTest;
     BlankCreator m_createBlank;
     QString m_searchText;

@@ -3,7 +3,6 @@
 #include "ui/app/Splash.h"
 #include "ui/app/fDataMissing.h"
 
-#include "core/session/opendatabase.h"
 #include "core/common/files.h"
 #include "core/common/prompter.h"
 #include "core/config/config.h"
@@ -12,10 +11,12 @@
 #include "core/datastore/datamodule.h"
 #include "core/datastore/engineerror.h"
 #include "core/scheduling/schedule.h"
+#include "core/session/opendatabase.h"
 #include "ui/shell/fMain.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <memory>
 
@@ -26,7 +27,7 @@ StartupHooks& StartupHooks::get() {
     return hooks;
 }
 
-bool AskDataFolder(QString& folder) {
+bool AskDataFolder(QString& folder, const QString& missingFiles, const QString& problem) {
     const auto createBlank = [](const QString& target, QString& error) {
         try {
             CreateBlankDataFolder(target);
@@ -36,22 +37,54 @@ bool AskDataFolder(QString& folder) {
             return false;
         }
     };
-    TfrmDataMissing dialog(folder, QString(), HasDataFiles, createBlank);
+    TfrmDataMissing dialog(folder, missingFiles, HasDataFiles, createBlank);
+    dialog.setProblem(problem);
     if (dialog.exec() != QDialog::Accepted) return false;
-    folder = IncludeTrailingSeparator(dialog.folderText().trimmed());
+    folder = AbsoluteFolderPath(dialog.folderText());
     return true;
 }
 
 namespace {
 
-// Asks for a data folder until the configured one holds data; false when the user cancels.
+// Asks for a data folder until the configured one holds data that can be read; false when the
+// user cancels. Data in use is waited for (Retry) rather than taken for missing, and a damaged
+// database is named as such; neither is ever offered a blank database in its place.
 bool settleDataFolder(TConfig& c) {
-    while (!HasDataFiles(c.DataPath)) {
+    bool changed = false;
+    for (;;) {
+        const DataFolderCheck check = InspectDataFolder(c.DataPath);
+        if (check.ready()) break;
+        QString missing, problem;
+        switch (check.state) {
+        case DataFolderCheck::State::Busy:
+            if (CaptionBox(TranslateText(QStringLiteral("Data in use")), check.describe(c.DataPath),
+                           MsgIcon::Warning, BtnRetry | BtnCancel) == BtnRetry)
+                continue;
+            return false;
+        case DataFolderCheck::State::Damaged:
+        case DataFolderCheck::State::NeedsRecovery: {
+            const QString text = check.describe(c.DataPath);
+            problem = text.left(1).toUpper() + text.mid(1);
+            break;
+        }
+        case DataFolderCheck::State::Incomplete:
+            missing = check.missing.join(QStringLiteral(", "));
+            break;
+        default:
+            break;
+        }
         QString folder = c.DataPath;
-        if (!AskDataFolder(folder)) return false;
+        if (!AskDataFolder(folder, missing, problem)) return false;
         c.DataPath = folder;
-        if (!QDir(c.DataBackupPath).exists()) {
-            c.DataBackupPath = c.DataPath + QStringLiteral("Backup") + QDir::separator();
+        changed = true;
+    }
+    if (changed) {
+        // The chosen folder's own settings apply from now on. Its settings file is shared by every
+        // workstation of the school: it is read, never written over with what this run held.
+        c.LoadSettings();
+        if (!QFileInfo::exists(c.DataIniPath())) {
+            if (!QDir(c.DataBackupPath).exists())
+                c.DataBackupPath = c.DataPath + QStringLiteral("Backup") + QDir::separator();
             c.SaveSettings();
         }
         c.SaveUserSettings();

@@ -18,9 +18,10 @@ struct StartupHooks {
 };
 
 // The "Data missing" dialog for a folder, with the data-folder test as its search and "&Default"
-// creating a blank data folder. On OK returns true and sets folder to the folder entered,
-// trimmed, with a trailing separator.
-bool AskDataFolder(QString& folder);
+// creating a blank data folder where there is no database. missingFiles lists what the folder
+// lacks (empty: not known); problem, when given, says what else is wrong with it. On OK returns
+// true and sets folder to the existing folder entered, absolute, with a trailing separator.
+bool AskDataFolder(QString& folder, const QString& missingFiles = {}, const QString& problem = {});
 
 // Runs the desktop program on an existing QApplication: the configuration, the data-folder
 // question while the folder holds no data, the splash window, the main window and the data

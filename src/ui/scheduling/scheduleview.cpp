@@ -9,6 +9,7 @@
 #include "core/config/translate.h"
 #include "core/datastore/datamodule.h"
 #include "core/datastore/engineerror.h"
+#include "core/datastore/outputguard.h"
 #include "core/scheduling/csvexport.h"
 #include "core/scheduling/schedule.h"
 #include "core/scheduling/timerows.h"
@@ -148,7 +149,8 @@ qv::GridFillResult TScheduleView::FillScheduleGrid() {
 
 bool TScheduleView::ExportScheduleToCsv(const QString& fileName) {
     QString error, rejected;
-    {
+    if (qv::TDM* dm = database()) error = qv::RefuseOutputTarget(fileName, dm->DB.directory());
+    if (error.isEmpty()) {
         BusyCursor busy;
         try {
             const qv::GridFillResult filled = FillScheduleGrid();
