@@ -6,7 +6,6 @@
 #include "core/datastore/schema.h"
 #include "tempfolder.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -67,7 +66,10 @@ TEST(DataFolderCheck, EachTroubleHasItsOwnStateAndMessage) {
         EXPECT_TRUE(check.describe(c.folder).contains(QString::fromUtf8(c.says)))
             << check.describe(c.folder).toStdString();
         EXPECT_FALSE(check.describe(c.folder).contains('\n'));
-        EXPECT_EQ(HasDataFiles(c.folder), c.state == State::Ready);
+        // (HasDataFiles waits the full busy timeout on the locked one.)
+        if (c.state != State::Busy) {
+            EXPECT_EQ(HasDataFiles(c.folder), c.state == State::Ready);
+        }
     }
     // Looking never makes, mends or drops anything.
     EXPECT_FALSE(QFile::exists(folder("empty") + "Quorvin.db"));

@@ -217,7 +217,8 @@ TEST(Startup, TypedFoldersBecomeAbsoluteAndAMissingOneIsRefused) {
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(user.dialogs, 1);
     EXPECT_TRUE(user.mainWindowShown);
-    ASSERT_EQ(prompts->boxes().size(), 1) << prompts->texts().join(" | ").toStdString();
+    // (The blank school's first timetable adds its "No class times" notice.)
+    ASSERT_EQ(prompts->boxes().size(), 2) << prompts->texts().join(" | ").toStdString();
     EXPECT_TRUE(prompts->boxes()[0].text.contains(root.path() + "nowhere" + QDir::separator() + "deeper"))
         << prompts->boxes()[0].text.toStdString();
     EXPECT_TRUE(prompts->boxes()[0].text.contains("does not exist"));
