@@ -130,9 +130,8 @@ int failure(QTextStream& err, const char* command, const QString& text) {
 // Runs a job on the data folder with the command's prompter and progress installed.
 template <typename Job>
 int onDataFolder(const char* command, const Options& o, QTextStream& err, bool progressOnErr, Job job) {
-    if (!HasDataFiles(o.folder))
-        return failure(err, command,
-                       QStringLiteral("%1 is not a data folder").arg(QDir::toNativeSeparators(o.folder)));
+    if (const DataFolderCheck check = InspectDataFolder(o.folder); !check.ready())
+        return failure(err, command, check.describe(o.folder));
     const std::shared_ptr<Prompter> previous =
         installPrompter(std::make_shared<CommandPrompter>(command, err));
     int code = 1;
