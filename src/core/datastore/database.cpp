@@ -22,8 +22,9 @@ QString nextConnectionName(const QString& base) {
 } // namespace
 
 TDatabase::TDatabase(const QString& databaseName)
-    : m_name(databaseName), m_connectionName(nextConnectionName(databaseName)) {
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    : m_name(databaseName), m_dialect(&SqlDialect::sqlite()),
+      m_connectionName(nextConnectionName(databaseName)) {
+    m_db = QSqlDatabase::addDatabase(m_dialect->driverName(), m_connectionName);
 }
 
 TDatabase::~TDatabase() {
@@ -57,7 +58,7 @@ void TDatabase::openWith(const QString& databaseName, const QString& options, bo
     }
     m_connected = true;
     try {
-        applyPragmas();
+        applySessionSettings();
     } catch (const EngineError& e) {
         m_lastConnectError = e.message();
         disconnect();
@@ -95,9 +96,7 @@ void TDatabase::connectFile(bool create, bool readOnly) {
                          : create ? QStringLiteral("?mode=rwc")
                                   : QStringLiteral("?mode=rw");
     const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + mode;
-    QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout);
-    if (readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-    openWith(uri, options, readOnly);
+    openWith(uri, m_dialect->connectOptions(readOnly, m_busyTimeout), readOnly);
 }
 
 void TDatabase::connectInMemory() {
@@ -105,15 +104,13 @@ void TDatabase::connectInMemory() {
     openWith(QStringLiteral(":memory:"), QString());
 }
 
-void TDatabase::applyPragmas() {
-    if (!m_inMemory && !m_readOnly) {
-        // Rollback journal: safe on a folder shared over the network (see the header).
-        exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(m_busyTimeout));
-    }
-    // Reads the header: a file that is not a database fails here rather than at first use.
-    scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+void TDatabase::applySessionSettings() {
+    // A read-only connection cannot change the journal mode; it only reads.
+    if (!m_inMemory && !m_readOnly)
+        for (const QString& s : m_dialect->sessionStatements(m_busyTimeout))
+            execDirect(s);
+    // A file that is not a database fails here rather than at first use.
+    scalar(m_dialect->probeStatement());
 }
 
 void TDatabase::disconnect() {
@@ -130,7 +127,7 @@ void TDatabase::disconnect() {
 
 void TDatabase::setBusyTimeout(int ms) {
     m_busyTimeout = ms;
-    if (m_connected && !m_inMemory) exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ms));
+    if (m_connected && !m_inMemory) execDirect(m_dialect->busyTimeoutStatement(ms));
 }
 
 void TDatabase::requireConnected() const {
@@ -165,13 +162,13 @@ void TDatabase::run(QSqlQuery& q, const QVariantList& binds, const QString& cont
     }
 }
 
+void TDatabase::execDirect(const QString& sql) {
+    requireConnected();
+    QSqlQuery q(m_db);
+    if (!q.exec(sql)) throw engineErrorFrom(q.lastError());
+}
+
 qint64 TDatabase::exec(const QString& sql, const QVariantList& binds) {
-    if (binds.isEmpty() && sql.startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive)) {
-        requireConnected();
-        QSqlQuery q(m_db);
-        if (!q.exec(sql)) throw engineErrorFrom(q.lastError());
-        return 0;
-    }
     QSqlQuery& q = prepared(sql);
     run(q, binds, sql);
     const qint64 n = q.numRowsAffected();
@@ -203,14 +200,11 @@ QVariantList TDatabase::column(const QString& sql, const QVariantList& binds) {
 }
 
 qint64 TDatabase::lastInsertId() {
-    return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    return scalar(m_dialect->lastInsertIdQuery()).toLongLong();
 }
 
 QString TDatabase::tableName(const QString& table) {
-    return scalar(QStringLiteral(
-                      "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-                  {table})
-        .toString();
+    return scalar(m_dialect->tableNameQuery(), {table}).toString();
 }
 
 bool TDatabase::tableExists(const QString& table) {
@@ -219,17 +213,13 @@ bool TDatabase::tableExists(const QString& table) {
 
 QStringList TDatabase::tableNames() {
     QStringList out;
-    for (const QVariant& v :
-         column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                               "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")))
+    for (const QVariant& v : column(m_dialect->tableNamesQuery()))
         out << v.toString();
     return out;
 }
 
 void TDatabase::startTransaction() {
-    // IMMEDIATE takes the write lock up front, so two writers queue on the busy timeout instead
-    // of deadlocking when both would upgrade a read lock.
-    exec(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT qv%1").arg(m_depth));
+    exec(m_depth == 0 ? m_dialect->beginWriteTransaction() : QStringLiteral("SAVEPOINT qv%1").arg(m_depth));
     ++m_depth;
 }
 

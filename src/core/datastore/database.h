@@ -7,15 +7,16 @@
 //   db.connect();                          // throws qv::EngineError (11010 no file, 11013 busy, ...)
 //   db.exec("UPDATE Classes SET Room = ? WHERE Room = ?", {newRoom, oldRoom});
 //   {
-//       qv::TransactionGuard tx(db);       // BEGIN IMMEDIATE (SAVEPOINT when nested)
+//       qv::TransactionGuard tx(db);       // takes the write lock (SAVEPOINT when nested)
 //       db.exec(...); db.exec(...);
 //       tx.commit();                       // otherwise rolled back when tx goes out of scope
 //   }
 //
-// The file uses SQLite's rollback journal (journal_mode DELETE), never WAL: WAL needs shared
-// memory that network file systems do not provide, and a data folder may be shared by several
-// workstations. Writers wait for each other through the busy timeout; a wait that runs out is
+// What is particular to the engine (driver, settings on connecting, catalog queries) comes from
+// dialect(). Writers wait for each other through the busy timeout; a wait that runs out is
 // engine error 11013. Values always reach SQL bound, never spliced into the text.
+
+#include "core/datastore/sqldialect.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -38,6 +39,7 @@ public:
     static constexpr int defaultBusyTimeout = 5000; // milliseconds
 
     QString databaseName() const { return m_name; }
+    const SqlDialect& dialect() const { return *m_dialect; }
     QString connectionName() const { return m_connectionName; }
 
     void setDirectory(const QString& folder); // keeps a trailing separator
@@ -75,6 +77,9 @@ public:
     // Binds, runs and checks a prepared statement; throws EngineError.
     void run(QSqlQuery& q, const QVariantList& binds, const QString& context = {});
     qint64 lastInsertId();
+    // Runs one statement as written, not kept prepared (connection settings some engines will
+    // not prepare, or that must not stay open in the statement cache).
+    void execDirect(const QString& sql);
 
     bool tableExists(const QString& table);
     // Actual spelling of a table's name in the database ("" when absent); names match without case.
@@ -92,9 +97,10 @@ public:
 private:
     void openWith(const QString& databaseName, const QString& options, bool readOnly = false);
     void connectFile(bool create, bool readOnly);
-    void applyPragmas();
+    void applySessionSettings();
 
     QString m_name;
+    const SqlDialect* m_dialect;
     QString m_connectionName;
     QString m_directory;
     QSqlDatabase m_db;

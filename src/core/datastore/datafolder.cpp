@@ -4,6 +4,7 @@
 #include "core/datastore/ddl.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/schema.h"
+#include "core/datastore/sqldialect.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,20 +94,19 @@ DataFolderCheck InspectDataFolder(const QString& folder, int busyTimeoutMs) {
     const QString name = QStringLiteral("qv-probe-%1").arg(++counter);
     QSet<QString> tables;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        const SqlDialect& d = SqlDialect::sqlite();
+        QSqlDatabase db = QSqlDatabase::addDatabase(d.driverName(), name);
         // Read-write where possible: only a writer can roll back the journal of an interrupted
         // write, and a database that needs that cannot be read until it is done.
         db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
                            (r.readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1%2")
-                                 .arg(busyTimeoutMs)
-                                 .arg(r.readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+        db.setConnectOptions(d.connectOptions(r.readOnly, busyTimeoutMs));
         if (!db.open()) {
             r.state = stateOf(db.lastError(), hadJournal);
             r.detail = errorText(db.lastError());
         } else {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+            if (q.exec(d.tableNamesQuery())) {
                 while (q.next())
                     tables.insert(q.value(0).toString().toLower());
                 r.state = State::Ready;
@@ -149,14 +149,15 @@ QStringList MissingDataTablesInFile(const QString& file) {
     const QString name = QStringLiteral("qv-probe-file-%1").arg(++counter);
     QSet<QString> tables;
     if (QFileInfo(file).isFile()) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        const SqlDialect& d = SqlDialect::sqlite();
+        QSqlDatabase db = QSqlDatabase::addDatabase(d.driverName(), name);
         db.setDatabaseName(
             QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +
             QStringLiteral("?mode=ro"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+        db.setConnectOptions(d.connectOptions(true, TDatabase::defaultBusyTimeout));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+            if (q.exec(d.tableNamesQuery()))
                 while (q.next())
                     tables.insert(q.value(0).toString().toLower());
         }

@@ -26,14 +26,13 @@ public:
     FileConnection(const QString& file, Mode mode) {
         static std::atomic_int counter{0};
         m_name = QStringLiteral("qv-snapshot-%1").arg(++counter);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        const SqlDialect& d = SqlDialect::sqlite();
+        QSqlDatabase db = QSqlDatabase::addDatabase(d.driverName(), m_name);
         const bool readOnly = mode == Mode::ReadOnly;
         db.setDatabaseName(
             QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +
             (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rwc")));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;%1QSQLITE_BUSY_TIMEOUT=%2")
-                                 .arg(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;") : QString())
-                                 .arg(TDatabase::defaultBusyTimeout));
+        db.setConnectOptions(d.connectOptions(readOnly, TDatabase::defaultBusyTimeout));
         if (!db.open()) throw engineErrorFrom(db.lastError(), QDir::toNativeSeparators(file));
     }
     ~FileConnection() {
@@ -94,13 +93,14 @@ void SnapshotDatabase(const QString& databaseFile, const QString& target) {
             EngineCode::NotFound,
             QStringLiteral("The database %1 does not exist").arg(QDir::toNativeSeparators(databaseFile)));
     FileConnection source(databaseFile, FileConnection::Mode::ReadOnly);
-    source.exec(SqlDialect::snapshotInto(), {QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())});
+    source.exec(SqlDialect::sqlite().snapshotInto(),
+                {QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())});
 }
 
 QString CheckDatabaseFile(const QString& file) {
     try {
         FileConnection db(file, FileConnection::Mode::ReadOnly);
-        QSqlQuery q = db.exec(QStringLiteral("PRAGMA integrity_check"));
+        QSqlQuery q = db.exec(SqlDialect::sqlite().integrityCheckQuery(QString()));
         const QString first = q.next() ? q.value(0).toString() : QString();
         if (first != QLatin1String("ok"))
             return QStringLiteral("The database fails its integrity check (%1).").arg(first);
@@ -120,8 +120,8 @@ void ReplaceDatabaseContent(const QString& liveFile, const QString& sourceFile) 
     FileConnection live(liveFile, FileConnection::Mode::ReadWriteCreate);
     // The same journal as every other connection of the program, and the strongest syncing:
     // the copy must survive a power cut as a whole.
-    live.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    live.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    for (const QString& s : SqlDialect::sqlite().sessionStatements(TDatabase::defaultBusyTimeout))
+        live.exec(s);
 
     sqlite3* to = live.handle();
     sqlite3_backup* copy = sqlite3_backup_init(to, "main", source.handle(), "main");

@@ -7,11 +7,21 @@ namespace qv {
 
 using D = SqlDialect;
 
-QString CreateIndexStatement(const QString& table, const IndexDef& index) {
+namespace {
+
+// Table names in the version table match without case, as table names do.
+QString versionKey(const TDatabase& db) {
+    return db.dialect().caselessCompare(QStringLiteral("TableName"), QStringLiteral("="),
+                                        QStringLiteral("?"));
+}
+
+} // namespace
+
+QString CreateIndexStatement(const SqlDialect& d, const QString& table, const IndexDef& index) {
     QStringList cols;
     for (const QString& f : index.fields) {
         QString c = D::quote(f);
-        if (index.caseInsensitive) c += QStringLiteral(" COLLATE NOCASE");
+        if (index.caseInsensitive) c = d.caselessKey(c);
         if (index.descending) c += QStringLiteral(" DESC");
         cols << c;
     }
@@ -21,18 +31,18 @@ QString CreateIndexStatement(const QString& table, const IndexDef& index) {
              cols.join(QStringLiteral(", ")));
 }
 
-QStringList CreateTableStatements(const TableDef& t) {
+QStringList CreateTableStatements(const SqlDialect& d, const TableDef& t) {
     QStringList cols;
     for (const FieldDef& f : t.fields) {
-        QString c = D::quote(f.name) + QLatin1Char(' ') + D::columnType(f);
+        QString c = D::quote(f.name) + QLatin1Char(' ') + d.columnType(f);
         if (f.required) c += QStringLiteral(" NOT NULL");
-        c += D::defaultClause(f);
+        c += d.defaultClause(f);
         cols << c;
     }
     QStringList out{
         QStringLiteral("CREATE TABLE %1 (%2)").arg(D::quote(t.name), cols.join(QStringLiteral(", ")))};
     for (const IndexDef& i : t.indexes)
-        out << CreateIndexStatement(t.name, i);
+        out << CreateIndexStatement(d, t.name, i);
     return out;
 }
 
@@ -45,10 +55,8 @@ void EnsureVersionTable(TDatabase& db) {
 TableVersion ReadTableVersion(TDatabase& db, const QString& table) {
     TableVersion v;
     if (!db.tableExists(VersionTableName())) return v;
-    QSqlQuery& q =
-        db.prepared(QStringLiteral("SELECT Major, Minor, Description FROM %1 WHERE TableName = ? COLLATE "
-                                   "NOCASE")
-                        .arg(D::quote(VersionTableName())));
+    QSqlQuery& q = db.prepared(QStringLiteral("SELECT Major, Minor, Description FROM %1 WHERE %2")
+                                   .arg(D::quote(VersionTableName()), versionKey(db)));
     db.run(q, {table});
     if (q.next()) {
         v.major = q.value(0).toInt();
@@ -62,9 +70,8 @@ TableVersion ReadTableVersion(TDatabase& db, const QString& table) {
 void WriteTableVersion(TDatabase& db, const QString& table, int major, int minor,
                        const QString& description) {
     EnsureVersionTable(db);
-    db.exec(
-        QStringLiteral("DELETE FROM %1 WHERE TableName = ? COLLATE NOCASE").arg(D::quote(VersionTableName())),
-        {table});
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(D::quote(VersionTableName()), versionKey(db)),
+            {table});
     db.exec(QStringLiteral("INSERT INTO %1 (TableName, Major, Minor, Description) VALUES (?, ?, ?, ?)")
                 .arg(D::quote(VersionTableName())),
             {table, major, minor, description});
@@ -72,7 +79,7 @@ void WriteTableVersion(TDatabase& db, const QString& table, int major, int minor
 
 void CreateTable(TDatabase& db, const TableDef& t) {
     TransactionGuard tx(db);
-    for (const QString& s : CreateTableStatements(t))
+    for (const QString& s : CreateTableStatements(db.dialect(), t))
         db.exec(s);
     WriteTableVersion(db, t.name, t.major, t.minor, t.description);
     tx.commit();
@@ -83,8 +90,7 @@ void DropTable(TDatabase& db, const QString& table) {
     const QString actual = db.tableName(table);
     if (!actual.isEmpty()) db.exec(QStringLiteral("DROP TABLE %1").arg(D::quote(actual)));
     if (db.tableExists(VersionTableName()))
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE TableName = ? COLLATE NOCASE")
-                    .arg(D::quote(VersionTableName())),
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(D::quote(VersionTableName()), versionKey(db)),
                 {table});
     tx.commit();
 }

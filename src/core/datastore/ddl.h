@@ -13,6 +13,7 @@
 namespace qv {
 
 class TDatabase;
+class SqlDialect;
 
 struct TableVersion {
     int major = 0;
@@ -22,8 +23,8 @@ struct TableVersion {
 };
 
 // CREATE TABLE and CREATE INDEX statements for a definition.
-QStringList CreateTableStatements(const TableDef& table);
-QString CreateIndexStatement(const QString& table, const IndexDef& index);
+QStringList CreateTableStatements(const SqlDialect& dialect, const TableDef& table);
+QString CreateIndexStatement(const SqlDialect& dialect, const QString& table, const IndexDef& index);
 // Creates the table with its indexes and stamps its version; throws EngineError.
 void CreateTable(TDatabase& db, const TableDef& table);
 // Drops a table and its version row.

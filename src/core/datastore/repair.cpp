@@ -10,12 +10,10 @@
 namespace qv {
 namespace {
 
-using D = SqlDialect;
-
-// Unreadable index pages cannot be cleared by REINDEX, so the index entries are taken out of
-// the schema (their pages become free space for VACUUM) and the indexes are made anew. The
-// schema version is raised so that every other connection rereads the schema.
+// Indexes whose pages cannot be read are forgotten and made anew from their statements; the
+// space they held is given back afterwards.
 void recreateIndexes(TDatabase& db, const QString& table) {
+    const SqlDialect& d = db.dialect();
     if (db.inTransaction() || db.inMemory())
         throw EngineError(EngineCode::IndexCorrupt,
                           QStringLiteral("The indexes of table '%1' are damaged").arg(table));
@@ -24,7 +22,7 @@ void recreateIndexes(TDatabase& db, const QString& table) {
     {
         QSqlQuery rows(db.sqlDatabase());
         rows.setForwardOnly(true);
-        bool ok = rows.exec(QStringLiteral("SELECT * FROM %1 NOT INDEXED").arg(D::quote(table)));
+        bool ok = rows.exec(d.unindexedScanQuery(table));
         while (ok && rows.next()) {
         }
         const QSqlError err = rows.lastError();
@@ -34,38 +32,26 @@ void recreateIndexes(TDatabase& db, const QString& table) {
                               QStringLiteral("Table '%1' is damaged and could not be repaired: %2")
                                   .arg(table, err.databaseText()));
     }
-    const QVariantList statements = db.column(
-        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE "
-                       "AND sql IS NOT NULL ORDER BY rowid"),
-        {table});
+    QStringList statements;
     {
-        TransactionGuard tx(db);
-        const int version = db.scalar(QStringLiteral("PRAGMA schema_version")).toInt();
-        db.exec(QStringLiteral("PRAGMA writable_schema=ON"));
-        QSqlQuery q(db.sqlDatabase());
-        q.prepare(QStringLiteral(
-            "DELETE FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE AND "
-            "sql IS NOT NULL"));
-        q.addBindValue(table);
-        const bool ok = q.exec();
-        const QSqlError err = q.lastError();
+        QSqlQuery& q = db.prepared(d.indexesQuery());
+        db.run(q, {table});
+        while (q.next())
+            statements << q.value(2).toString();
         q.finish();
-        db.exec(QStringLiteral("PRAGMA schema_version=%1").arg(version + 1));
-        db.exec(QStringLiteral("PRAGMA writable_schema=OFF"));
-        if (!ok) throw engineErrorFrom(err);
-        tx.commit();
     }
+    d.forgetIndexes(db, table);
     // This connection rereads the schema on reconnecting.
     db.disconnect();
     db.connect();
     TransactionGuard tx(db);
-    for (const QVariant& s : statements)
-        db.exec(s.toString());
+    for (const QString& s : statements)
+        db.exec(s);
     tx.commit();
     try {
-        db.exec(QStringLiteral("VACUUM"));
+        db.execDirect(d.compactStatement());
     } catch (const EngineError&) {
-        // Others have the file open; the free pages wait for a later VACUUM.
+        // Others have the file open; the free pages wait for a later compaction.
     }
 }
 
@@ -75,7 +61,7 @@ QStringList CheckTable(TDatabase& db, const QString& table) {
     db.requireConnected();
     QSqlQuery q(db.sqlDatabase());
     QStringList out;
-    if (!q.exec(QStringLiteral("PRAGMA integrity_check(%1)").arg(D::quote(table)))) {
+    if (!q.exec(db.dialect().integrityCheckQuery(table))) {
         out << q.lastError().databaseText();
         return out;
     }
@@ -91,7 +77,7 @@ void RepairTable(TDatabase& db, const QString& name) {
     if (table.isEmpty())
         throw EngineError(EngineCode::NotFound, QStringLiteral("Table '%1' does not exist").arg(name));
     try {
-        db.exec(QStringLiteral("REINDEX %1").arg(D::quote(table)));
+        db.exec(db.dialect().rebuildIndexesStatement(table));
     } catch (const EngineError& e) {
         if (!isRepairCode(e.code())) throw;
         recreateIndexes(db, table);

@@ -2,10 +2,10 @@
 
 #include "core/datastore/database.h"
 #include "core/datastore/engineerror.h"
+#include "core/datastore/keysetsql.h"
 #include "core/datastore/sqldialect.h"
 #include "core/datastore/storage.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace qv {
@@ -17,57 +17,6 @@ bool sameStored(const QVariant& a, const QVariant& b) {
     const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
     if (an || bn) return an == bn;
     return a == b;
-}
-
-// A field as the database declares it (types are written by SqlDialect::columnType).
-FieldDef fieldFromColumn(const QString& name, const QString& declared, bool notNull, const QString& dflt,
-                         bool pk) {
-    FieldDef f;
-    f.name = name;
-    f.required = notNull;
-    const QString t = declared.trimmed().toUpper();
-    static const QRegularExpression sized(QStringLiteral("^(?:VAR)?CHAR(?:ACTER)?\\s*\\((\\d+)\\)"));
-    const auto m = sized.match(t);
-    if (m.hasMatch()) {
-        f.type = FieldType::String;
-        f.size = m.captured(1).toInt();
-    } else if (t == QLatin1String("INTEGER") && pk) {
-        f.type = FieldType::AutoInc;
-    } else if (t == QLatin1String("SMALLINT")) {
-        f.type = FieldType::Word;
-    } else if (t == QLatin1String("BOOLEAN")) {
-        f.type = FieldType::Boolean;
-    } else if (t == QLatin1String("DATE")) {
-        f.type = FieldType::Date;
-    } else if (t == QLatin1String("TIME")) {
-        f.type = FieldType::Time;
-    } else if (t == QLatin1String("DATETIME") || t == QLatin1String("TIMESTAMP")) {
-        f.type = FieldType::DateTime;
-    } else if (t == QLatin1String("DOUBLE PRECISION") || t.startsWith(QLatin1String("DECIMAL")) ||
-               t.startsWith(QLatin1String("NUMERIC")) || t == QLatin1String("MONEY")) {
-        f.type = FieldType::Currency;
-    } else if (t.contains(QLatin1String("INT"))) {
-        f.type = FieldType::Integer;
-    } else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
-               t.contains(QLatin1String("DOUB"))) {
-        f.type = FieldType::Float;
-    } else {
-        f.type = FieldType::String;
-    }
-    if (!dflt.isEmpty()) {
-        if (dflt.contains(QLatin1String("now"), Qt::CaseInsensitive) ||
-            dflt.contains(QLatin1String("CURRENT_TIMESTAMP"), Qt::CaseInsensitive))
-            f.defaultValue = QStringLiteral("CURRENT_TIMESTAMP");
-        else if (f.type == FieldType::Boolean)
-            f.defaultValue = dflt == QLatin1String("0") ? QStringLiteral("False") : QStringLiteral("True");
-        else {
-            QString v = dflt;
-            if (v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
-                v = v.mid(1, v.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
-            f.defaultValue = v;
-        }
-    }
-    return f;
 }
 
 // A search key compared with a field: too long a text simply matches nothing, so no size check.
@@ -104,6 +53,10 @@ bool TTable::exists() const {
     return m_db.connected() && m_db.tableExists(m_tableName);
 }
 
+const SqlDialect& TTable::dialect() const {
+    return m_db.dialect();
+}
+
 void TTable::requireActive() const {
     if (m_state == State::Inactive)
         throw EngineError(
@@ -129,12 +82,12 @@ void TTable::readStructure() {
     const TableDef* def = definition();
     m_fields.clear();
     m_fieldIndex.clear();
-    QSqlQuery& q = m_db.prepared(QStringLiteral(
-        "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"));
+    QSqlQuery& q = m_db.prepared(dialect().columnsQuery());
     m_db.run(q, {m_tableName});
     while (q.next()) {
-        FieldDef f = fieldFromColumn(q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0,
-                                     q.value(3).toString(), q.value(4).toInt() == 1);
+        FieldDef f =
+            dialect().fieldFromColumn({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0,
+                                       q.value(3).toString(), q.value(4).toInt() == 1});
         if (def) {
             if (const FieldDef* known = def->field(f.name); known && known->type == f.type) {
                 f.description = known->description;
@@ -152,14 +105,10 @@ void TTable::updateIndexDefs() {
     m_indexes.clear();
     QList<QPair<QString, bool>> physical;
     {
-        QSqlQuery& q =
-            m_db.prepared(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
-                                         "tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL ORDER BY rowid"));
+        QSqlQuery& q = m_db.prepared(dialect().indexesQuery());
         m_db.run(q, {m_tableName});
         while (q.next())
-            physical << qMakePair(q.value(0).toString(),
-                                  q.value(1).toString().simplified().startsWith(
-                                      QLatin1String("CREATE UNIQUE"), Qt::CaseInsensitive));
+            physical << qMakePair(q.value(0).toString(), q.value(1).toInt() != 0);
         q.finish();
     }
     for (const auto& [name, unique] : physical) {
@@ -168,14 +117,12 @@ void TTable::updateIndexDefs() {
         idx.name = D::logicalIndexName(m_tableName, name, &ours);
         idx.primary = ours && idx.name.isEmpty();
         idx.unique = unique;
-        QSqlQuery& q = m_db.prepared(QStringLiteral(
-            "SELECT name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"));
+        QSqlQuery& q = m_db.prepared(dialect().indexColumnsQuery());
         m_db.run(q, {name});
         while (q.next()) {
             idx.fields << q.value(0).toString();
             if (q.value(1).toInt()) idx.descending = true;
-            if (q.value(2).toString().compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0)
-                idx.caseInsensitive = true;
+            if (dialect().isCaselessCollation(q.value(2).toString())) idx.caseInsensitive = true;
         }
         q.finish();
         if (idx.primary)
@@ -214,7 +161,7 @@ QStringList TTable::indexFields() const {
 }
 
 QString TTable::columnList() const {
-    QStringList cols{D::rowId()};
+    QStringList cols{dialect().rowId()};
     for (const FieldDef& f : m_fields)
         cols << D::quote(f.name);
     return cols.join(QStringLiteral(", "));
@@ -319,51 +266,32 @@ void TTable::setFilter(const QString& condition) {
     }
 }
 
-TTable::Condition TTable::keyCondition(const QStringList& fields, const QVariantList& values,
-                                       bool nocase) const {
-    Condition c;
-    QStringList parts;
+KeyOrder TTable::keyOrder() const {
+    const IndexDef* idx = currentIndex();
+    return idx ? KeyOrder{idx->fields, idx->descending, idx->caseInsensitive} : KeyOrder{};
+}
+
+SqlCondition TTable::keyCondition(const QStringList& fields, const QVariantList& values, bool nocase) const {
+    QStringList names;
+    QVariantList stored;
+    QVector<bool> caseless;
     for (int i = 0; i < fields.size() && i < values.size(); ++i) {
         const FieldDef& f = fieldDef(fields[i]);
-        const QVariant v = searchForm(f, values[i]);
-        if (v.isNull()) {
-            parts << D::quote(f.name) + QStringLiteral(" IS NULL");
-        } else {
-            parts << D::quote(f.name) + QStringLiteral(" = ?") +
-                         (nocase && f.isText() ? QStringLiteral(" COLLATE NOCASE") : QString());
-            c.binds << v;
-        }
+        names << f.name;
+        stored << searchForm(f, values[i]);
+        caseless << (nocase && f.isText());
     }
-    c.sql = parts.join(QStringLiteral(" AND "));
-    return c;
+    return KeyEquals(dialect(), names, stored, caseless);
 }
 
-TTable::Condition TTable::baseCondition() const {
-    Condition c;
-    QStringList parts;
+SqlCondition TTable::baseCondition() const {
+    SqlCondition range, filter;
     if (m_ranged && !m_range.isEmpty()) {
         const IndexDef* idx = currentIndex();
-        const Condition r = keyCondition(indexFields(), m_range, idx && idx->caseInsensitive);
-        parts << r.sql;
-        c.binds << r.binds;
+        range = keyCondition(indexFields(), m_range, idx && idx->caseInsensitive);
     }
-    if (!m_filter.isEmpty()) parts << QLatin1Char('(') + m_filter + QLatin1Char(')');
-    c.sql = parts.join(QStringLiteral(" AND "));
-    return c;
-}
-
-QString TTable::orderBy(bool reverse) const {
-    QStringList cols;
-    if (const IndexDef* idx = currentIndex()) {
-        for (const QString& f : idx->fields) {
-            QString c = D::quote(f);
-            if (idx->caseInsensitive) c += QStringLiteral(" COLLATE NOCASE");
-            if (idx->descending != reverse) c += QStringLiteral(" DESC");
-            cols << c;
-        }
-    }
-    cols << D::rowId() + (reverse ? QStringLiteral(" DESC") : QString());
-    return cols.join(QStringLiteral(", "));
+    if (!m_filter.isEmpty()) filter.sql = QLatin1Char('(') + m_filter + QLatin1Char(')');
+    return AllOf({range, filter});
 }
 
 QVariantList TTable::currentKey(const QVariantList& values) const {
@@ -375,64 +303,9 @@ QVariantList TTable::currentKey(const QVariantList& values) const {
     return key;
 }
 
-// Rows after (or before) a position in the current order. With rowid < 0 the position is a
-// key prefix and the rows equal to it count as "at" the position when inclusive.
-TTable::Condition TTable::afterCondition(const QVariantList& key, qint64 rowid, bool inclusive,
-                                         bool before) const {
-    const IndexDef* idx = currentIndex();
-    const QStringList fields = indexFields().mid(0, rowid >= 0 ? indexFields().size() : key.size());
-    const bool nocase = idx && idx->caseInsensitive;
-    const QString coll = nocase ? QStringLiteral(" COLLATE NOCASE") : QString();
-    // Ascending in the direction of travel; SQLite puts NULLs first in ascending order.
-    const bool ascending = !((idx && idx->descending) != before);
-    QStringList terms;
-    Condition c;
-    QStringList prefix;
-    QVariantList prefixBinds;
-    for (int i = 0; i <= fields.size(); ++i) {
-        QString term;
-        QVariantList binds = prefixBinds;
-        if (i < fields.size()) {
-            const QString col = D::quote(fields[i]);
-            const QVariant v = i < key.size() ? key[i] : QVariant();
-            const bool isNull = !v.isValid() || v.isNull();
-            if (ascending) {
-                if (isNull)
-                    term = col + QStringLiteral(" IS NOT NULL");
-                else {
-                    term = col + QStringLiteral(" > ?") + coll;
-                    binds << v;
-                }
-            } else if (!isNull) {
-                term = QStringLiteral("(%1 < ?%2 OR %1 IS NULL)").arg(col, coll);
-                binds << v;
-            }
-        } else if (rowid >= 0) {
-            term = D::rowId() + (before ? (inclusive ? QStringLiteral(" <= ?") : QStringLiteral(" < ?"))
-                                        : (inclusive ? QStringLiteral(" >= ?") : QStringLiteral(" > ?")));
-            binds << rowid;
-        } else if (inclusive) {
-            term = QStringLiteral("1 = 1");
-        }
-        if (!term.isEmpty()) {
-            QStringList all = prefix;
-            all << term;
-            terms << QLatin1Char('(') + all.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-            c.binds << binds;
-        }
-        if (i < fields.size()) {
-            const QVariant v = i < key.size() ? key[i] : QVariant();
-            if (!v.isValid() || v.isNull())
-                prefix << D::quote(fields[i]) + QStringLiteral(" IS NULL");
-            else {
-                prefix << D::quote(fields[i]) + QStringLiteral(" = ?") + coll;
-                prefixBinds << v;
-            }
-        }
-    }
-    c.sql = terms.isEmpty() ? QStringLiteral("1 = 0")
-                            : QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    return c;
+SqlCondition TTable::afterCondition(const QVariantList& key, qint64 rowid, bool inclusive,
+                                    bool before) const {
+    return KeyAfter(dialect(), keyOrder(), key, rowid, inclusive, before);
 }
 
 // ---------------------------------------------------------------- cursor
@@ -452,11 +325,11 @@ void TTable::dropOrder() {
 
 void TTable::ensureOrder() {
     if (m_orderValid) return;
-    const Condition base = baseCondition();
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-            .arg(D::rowId(), D::quote(m_tableName),
-                 base.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + base.sql, orderBy(false));
+    const SqlCondition base = baseCondition();
+    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                            .arg(dialect().rowId(), D::quote(m_tableName),
+                                 base.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + base.sql,
+                                 KeyOrderBy(dialect(), keyOrder(), false));
     QSqlQuery& q = m_db.prepared(sql);
     m_db.run(q, base.binds);
     m_order.clear();
@@ -475,7 +348,7 @@ QVector<qint64> TTable::orderedRowIds() {
 
 bool TTable::loadRow(qint64 rowid) {
     QSqlQuery& q = m_db.prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                     .arg(columnList(), D::quote(m_tableName), D::rowId()));
+                                     .arg(columnList(), D::quote(m_tableName), dialect().rowId()));
     m_db.run(q, {rowid});
     const bool found = q.next();
     if (found) {
@@ -491,26 +364,14 @@ bool TTable::loadRow(qint64 rowid) {
     return found;
 }
 
-bool TTable::moveToFirstWhere(const Condition& extra, bool reverse) {
-    const Condition base = baseCondition();
-    QStringList where;
-    QVariantList binds;
-    if (!base.sql.isEmpty()) {
-        where << base.sql;
-        binds << base.binds;
-    }
-    if (!extra.sql.isEmpty()) {
-        where << extra.sql;
-        binds << extra.binds;
-    }
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
-            .arg(D::rowId(), D::quote(m_tableName),
-                 where.isEmpty() ? QString()
-                                 : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
-                 orderBy(reverse));
+bool TTable::moveToFirstWhere(const SqlCondition& extra, bool reverse) {
+    const SqlCondition where = AllOf({baseCondition(), extra});
+    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
+                            .arg(dialect().rowId(), D::quote(m_tableName),
+                                 where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql,
+                                 KeyOrderBy(dialect(), keyOrder(), reverse));
     QSqlQuery& q = m_db.prepared(sql);
-    m_db.run(q, binds);
+    m_db.run(q, where.binds);
     const bool found = q.next();
     const qint64 id = found ? q.value(0).toLongLong() : -1;
     q.finish();
@@ -542,63 +403,40 @@ bool TTable::last() {
 }
 
 bool TTable::next() {
-    requireActive();
-    checkBrowseMode();
-    if (m_rowId < 0) {
-        m_eof = true;
-        return false;
-    }
-    ensureOrder();
-    int p = (m_pos >= 0 && m_pos < m_order.size() && m_order[m_pos] == m_rowId)
-                ? m_pos
-                : int(m_order.indexOf(m_rowId));
-    if (p < 0) {
-        // The current row left the order (changed elsewhere): continue after its key.
-        const QVariantList key = currentKey(m_values);
-        if (moveToFirstWhere(afterCondition(key, m_rowId, false, false), false)) {
-            m_bof = false;
-            notify();
-            return true;
-        }
-        m_eof = true;
-        return false;
-    }
-    for (int q = p + 1; q < m_order.size(); ++q) {
-        if (loadRow(m_order[q])) {
-            m_pos = q;
-            m_bof = false;
-            m_eof = false;
-            notify();
-            return true;
-        }
-    }
-    m_pos = p;
-    m_eof = true;
-    return false;
+    return step(false);
 }
 
 bool TTable::prior() {
+    return step(true);
+}
+
+// One row along the cached order (backwards: towards the start). Rows deleted elsewhere are
+// skipped; a current row that left the order continues from its key.
+bool TTable::step(bool backwards) {
     requireActive();
     checkBrowseMode();
+    bool& edge = backwards ? m_bof : m_eof;
+    bool& otherEdge = backwards ? m_eof : m_bof;
     if (m_rowId < 0) {
-        m_bof = true;
+        edge = true;
         return false;
     }
     ensureOrder();
-    int p = (m_pos >= 0 && m_pos < m_order.size() && m_order[m_pos] == m_rowId)
-                ? m_pos
-                : int(m_order.indexOf(m_rowId));
+    const int p = (m_pos >= 0 && m_pos < m_order.size() && m_order[m_pos] == m_rowId)
+                      ? m_pos
+                      : int(m_order.indexOf(m_rowId));
     if (p < 0) {
         const QVariantList key = currentKey(m_values);
-        if (moveToFirstWhere(afterCondition(key, m_rowId, false, true), true)) {
-            m_eof = false;
+        if (moveToFirstWhere(afterCondition(key, m_rowId, false, backwards), backwards)) {
+            otherEdge = false;
             notify();
             return true;
         }
-        m_bof = true;
+        edge = true;
         return false;
     }
-    for (int q = p - 1; q >= 0; --q) {
+    const int delta = backwards ? -1 : 1;
+    for (int q = p + delta; q >= 0 && q < m_order.size(); q += delta) {
         if (loadRow(m_order[q])) {
             m_pos = q;
             m_bof = false;
@@ -608,13 +446,13 @@ bool TTable::prior() {
         }
     }
     m_pos = p;
-    m_bof = true;
+    edge = true;
     return false;
 }
 
 bool TTable::isEmpty() {
     requireActive();
-    const Condition base = baseCondition();
+    const SqlCondition base = baseCondition();
     const QString sql = QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
                             .arg(D::quote(m_tableName),
                                  base.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + base.sql);
@@ -623,7 +461,7 @@ bool TTable::isEmpty() {
 
 int TTable::recordCount() {
     requireActive();
-    const Condition base = baseCondition();
+    const SqlCondition base = baseCondition();
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1%2")
                             .arg(D::quote(m_tableName),
                                  base.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + base.sql);
@@ -782,11 +620,11 @@ void TTable::checkUnique() {
             touched = touched || m_changed[i];
         }
         if (!anyNull || !touched) continue;
-        const Condition c = keyCondition(idx.fields, values, idx.caseInsensitive);
+        const SqlCondition c = keyCondition(idx.fields, values, idx.caseInsensitive);
         QVariantList binds = c.binds;
         binds << m_rowId;
         const QVariant hit = m_db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 <> ? LIMIT 1")
-                                             .arg(D::quote(m_tableName), c.sql, D::rowId()),
+                                             .arg(D::quote(m_tableName), c.sql, dialect().rowId()),
                                          binds);
         if (!hit.isNull())
             throw EngineError(
@@ -848,10 +686,10 @@ void TTable::post() {
             }
             if (!sets.isEmpty()) {
                 binds << id;
-                const qint64 n =
-                    m_db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                  .arg(D::quote(m_tableName), sets.join(QStringLiteral(", ")), D::rowId()),
-                              binds);
+                const qint64 n = m_db.exec(
+                    QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                        .arg(D::quote(m_tableName), sets.join(QStringLiteral(", ")), dialect().rowId()),
+                    binds);
                 if (n == 0)
                     throw EngineError(
                         EngineCode::RecordDeleted,
@@ -905,7 +743,8 @@ void TTable::deleteRecord() {
         hook(*this);
     const qint64 id = m_rowId;
     const QVariantList key = currentKey(m_values);
-    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(D::quote(m_tableName), D::rowId()), {id});
+    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(D::quote(m_tableName), dialect().rowId()),
+              {id});
 
     bool found = false;
     m_eof = false;
@@ -940,6 +779,9 @@ void TTable::deleteRecord() {
     } else if (!m_eof) {
         m_bof = false;
     }
+    const auto afterDelete = m_afterDelete;
+    for (const auto& hook : afterDelete)
+        hook(*this);
     notify();
 }
 
@@ -954,6 +796,7 @@ void TTable::clearHooks() {
     m_beforeWrite.clear();
     m_afterPost.clear();
     m_beforeDelete.clear();
+    m_afterDelete.clear();
     m_fieldHooks.clear();
 }
 

@@ -20,7 +20,7 @@
 // Hooks let other code attach rules:
 //   t.addBeforePost([](qv::TTable& t) { ... throw to refuse ... });
 //   t.addBeforeWrite(...);     // inside the post's transaction, right before the row is written
-//   t.addBeforeDelete(...);
+//   t.addBeforeDelete(...); t.addAfterPost(...); t.addAfterDelete(...);
 //   t.addFieldChange("Class", [](qv::TTable& t, const QString& field, const QVariant& previous) {
 //       // fires when the field's value actually changes in the edit buffer;
 //       // t.state(), t.oldValue(field) = value when edit() began
@@ -31,6 +31,7 @@
 // Navigating or refreshing while editing posts the edit first (as a data-aware cursor does);
 // close() discards it.
 
+#include "core/datastore/keysetsql.h"
 #include "core/datastore/schema.h"
 
 #include <QDateTime>
@@ -148,6 +149,8 @@ public:
     void addBeforeWrite(RowHook hook) { m_beforeWrite.push_back(std::move(hook)); }
     void addAfterPost(RowHook hook) { m_afterPost.push_back(std::move(hook)); }
     void addBeforeDelete(RowHook hook) { m_beforeDelete.push_back(std::move(hook)); }
+    // Runs once a row is deleted, with the cursor already on its neighbour.
+    void addAfterDelete(RowHook hook) { m_afterDelete.push_back(std::move(hook)); }
     void addFieldChange(const QString& field, FieldHook hook);
     void clearHooks();
 
@@ -161,20 +164,18 @@ signals:
     void dataChanged();
 
 private:
-    struct Condition {
-        QString sql;
-        QVariantList binds;
-    };
     void requireActive() const;
+    const SqlDialect& dialect() const;
     void checkBrowseMode();
     void readStructure();
     const IndexDef* currentIndex() const;
-    QString orderBy(bool reverse) const;
-    Condition baseCondition() const;
+    KeyOrder keyOrder() const;
+    SqlCondition baseCondition() const;
     QString columnList() const;
-    Condition keyCondition(const QStringList& fields, const QVariantList& values, bool nocase) const;
-    Condition afterCondition(const QVariantList& key, qint64 rowid, bool inclusive, bool before) const;
-    bool moveToFirstWhere(const Condition& extra, bool reverse);
+    SqlCondition keyCondition(const QStringList& fields, const QVariantList& values, bool nocase) const;
+    SqlCondition afterCondition(const QVariantList& key, qint64 rowid, bool inclusive, bool before) const;
+    bool moveToFirstWhere(const SqlCondition& extra, bool reverse);
+    bool step(bool backwards);
     bool loadRow(qint64 rowid);
     void setNoRow();
     void ensureOrder();
@@ -206,7 +207,7 @@ private:
     int m_pos = -1;
     int m_controlsDisabled = 0;
 
-    std::vector<RowHook> m_beforePost, m_beforeWrite, m_afterPost, m_beforeDelete;
+    std::vector<RowHook> m_beforePost, m_beforeWrite, m_afterPost, m_beforeDelete, m_afterDelete;
     std::vector<std::pair<QString, FieldHook>> m_fieldHooks;
 };
 

@@ -114,11 +114,12 @@ DemoSchoolCounts GenerateDemoSchool(const QString& folder, DemoSize size, quint6
             db.setDirectory(work);
             db.connect();
             // A bigger page cache keeps the indexes of the large tables in memory while they fill.
-            db.exec(QStringLiteral("PRAGMA cache_size=-131072"));
+            for (const QString& st : db.dialect().bulkLoadStatements())
+                db.execDirect(st);
             TransactionGuard tx(db);
             counts = demo::WriteSchool(db, school, p);
             tx.commit();
-            db.exec(QStringLiteral("ANALYZE"));
+            db.execDirect(db.dialect().analyzeStatement());
             db.disconnect();
         }
         // Renaming never replaces a file that appeared meanwhile.

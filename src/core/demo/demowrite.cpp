@@ -36,14 +36,13 @@ public:
     Inserter(TDatabase& db, const QString& table, const QStringList& columns)
         : m_db(db), m_table(table), m_query(db.sqlDatabase()) {
         QSqlQuery indexes(db.sqlDatabase());
-        indexes.prepare(QStringLiteral(
-            "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+        indexes.prepare(db.dialect().indexesQuery());
         indexes.addBindValue(table);
         if (!indexes.exec()) throw engineErrorFrom(indexes.lastError(), table);
         QStringList names;
         while (indexes.next()) {
             names << indexes.value(0).toString();
-            m_indexes << indexes.value(1).toString();
+            m_indexes << indexes.value(2).toString();
         }
         indexes.finish();
         for (const QString& name : names)

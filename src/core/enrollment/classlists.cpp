@@ -172,8 +172,9 @@ QString CandidateClasses(TDM& dm, const QString& classType, const QString& stude
     if (!rules.gradeMatches(gradeOf(types, classType))) return {};
     if (!override && !rules.classTypePreReqsMet(types, classType)) return {};
 
-    const QList<EnrollClass> classes = LoadEnrollClasses(dm, QStringLiteral("ClassType = ?"), {classType},
-                                                         QStringLiteral("ClassType, ") + SqlDialect::rowId());
+    const QList<EnrollClass> classes =
+        LoadEnrollClasses(dm, QStringLiteral("ClassType = ?"), {classType},
+                          QStringLiteral("ClassType, ") + dm.DB.dialect().rowId());
     const std::vector<ClassSlot> own = LoadStudentClassSlots(dm, student);
     QHash<QString, int> counts;
     {

@@ -220,7 +220,7 @@ QString RoomClashList(TDM& dm, const ClassSlot& saved, qint64 storedRowId) {
     QVariantList binds;
     QString where = textEquals(QStringLiteral("Room"), saved.room, binds);
     if (storedRowId >= 0) {
-        where += QStringLiteral(" AND ") + SqlDialect::rowId() + QStringLiteral(" <> ?");
+        where += QStringLiteral(" AND ") + dm.DB.dialect().rowId() + QStringLiteral(" <> ?");
         binds << storedRowId;
     }
     QString list;

@@ -21,12 +21,13 @@ int StudentFinder::Find(TDM& dm, const QString& classText, const QString& classi
     QVariantList binds;
     if (!classText.isEmpty()) {
         sql += QStringLiteral(", StudentClasses T2 ");
-        where = QStringLiteral("T1.StudentID = T2.StudentID And Class LIKE ?");
+        where = QStringLiteral("T1.StudentID = T2.StudentID And ") +
+                dm.DB.dialect().caselessLike(QStringLiteral("Class"), QStringLiteral("?"));
         binds << QStringLiteral("%") + classText + QStringLiteral("%");
     }
     if (!classificationText.isEmpty()) {
         if (!where.isEmpty()) where += QStringLiteral(" AND ");
-        where += QStringLiteral("T1.Classifications Like ?");
+        where += dm.DB.dialect().caselessLike(QStringLiteral("T1.Classifications"), QStringLiteral("?"));
         binds << QStringLiteral("%") + classificationText + QStringLiteral("%");
     }
     if (!where.isEmpty()) sql += QStringLiteral("WHERE ") + where;

@@ -163,7 +163,7 @@ const QVariantList* TTableGridModel::cachedRow(int row) const {
         TTable* t = table();
         const int from = page * PageSize;
         const int to = std::min<int>(from + PageSize, int(m_ids.size()));
-        QStringList cols{qv::SqlDialect::rowId()}, marks;
+        QStringList cols{t->database().dialect().rowId()}, marks;
         for (const qv::FieldDef& f : m_fields)
             cols << qv::SqlDialect::quote(f.name);
         QVariantList binds;
@@ -176,7 +176,7 @@ const QVariantList* TTableGridModel::cachedRow(int row) const {
             QSqlQuery& q = t->database().prepared(
                 QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
                     .arg(cols.join(QStringLiteral(", ")), qv::SqlDialect::quote(m_tableName),
-                         qv::SqlDialect::rowId(), marks.join(QLatin1Char(','))));
+                         t->database().dialect().rowId(), marks.join(QLatin1Char(','))));
             t->database().run(q, binds);
             while (q.next()) {
                 QVariantList values;
