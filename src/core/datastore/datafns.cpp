@@ -33,6 +33,7 @@ bool TDM::OpenTable(TTable& table) {
 }
 
 bool TDM::DeleteAllRows(TTable& table) {
+    const NoticeBatch batch(Changes);
     table.disableControls();
     try {
         // All rows go or none: a refused row or a failure part way leaves the table whole.

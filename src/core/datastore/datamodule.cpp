@@ -62,6 +62,11 @@ TDM::TDM(QObject* parent)
             GenerateClassTimes(interval, QString(), start, end);
         };
     }
+    for (TTable* t : m_tables) {
+        const auto announce = [this](TTable& table) { Changes.announce(ChangeOfTable(table.tableName())); };
+        t->addAfterPost(announce);
+        t->addAfterDelete(announce);
+    }
     AttachLinkedRecordRules(*this);
     for (const auto& hook : DataModuleHooks::get().created)
         hook(*this);

@@ -17,6 +17,7 @@
 //       dm.tblRooms.addFieldChange("RoomID", ...);
 //   });
 
+#include "core/datastore/changenotifier.h"
 #include "core/datastore/database.h"
 #include "core/datastore/query.h"
 #include "core/datastore/table.h"
@@ -53,6 +54,8 @@ public:
 
     TDatabase DB;     // database "Quorvin" on the data folder
     TDatabase Memory; // the in-memory database "Memory" (holds Schedule)
+    // What changed: raised after every post and delete of the table components below.
+    TChangeNotifier Changes;
 
     TTable tblAccountsReceivable;
     TTable tblAttendance;
