@@ -4,6 +4,7 @@
 #include "core/scheduling/classclash.h"
 #include "ui/app/application.h"
 #include "ui/app/program.h"
+#include "ui/app/programwiring.h"
 #include "ui/common/messageboxprompter.h"
 
 #include <QApplication>
@@ -24,9 +25,7 @@ int runGui(int argc, char* argv[]) {
         QTextStream(stderr) << "quorvin: " << parser.errorText() << "\n";
         return 2;
     }
-    qv::installMessageBoxPrompter();
-    // Rules every data module carries (the room warning on saving a class).
-    qv::InstallClassRules();
+    qv::InstallProgramHooks();
 
     qv::ConfigPaths paths;
     if (parser.isSet(dataFolder)) paths.DataPath = QDir(parser.value(dataFolder)).absolutePath();

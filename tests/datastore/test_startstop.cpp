@@ -7,6 +7,7 @@
 #include "core/datastore/datamodule.h"
 #include "core/datastore/engineerror.h"
 #include "core/session/opendatabase.h"
+#include "core/session/wiring.h"
 #include "scriptedprompter.h"
 
 #include <QFile>
@@ -19,6 +20,7 @@ namespace {
 class StartStopTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        InstallCoreHooks();
         CreateBlankDataFolder(cfg->DataPath);
         Clock::set(QDateTime(QDate(2024, 5, 6), QTime(8, 0, 0)));
     }
@@ -97,6 +99,7 @@ TEST_F(StartStopTest, LegacyClassTimesGoToTheGenerator) {
     p->answer(BtnNo, "Would you like to delete any existing times?");
     {
         TDM dm;
+        WireDataModule(*cfg, dm);
         OpenDatabase(dm);
         EXPECT_EQ(dm.DB.scalar("SELECT COUNT(*) FROM ClassTimes").toInt(), 2);
         OpenDatabase(dm); // imported once

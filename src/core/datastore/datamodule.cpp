@@ -55,13 +55,6 @@ TDM::TDM(QObject* parent)
     AutoBackupTimer.start(60000);
     connect(&AutoBackupTimer, &QTimer::timeout, this, [] { AutoBackupTick(); });
     if (!current()) current() = this;
-    // The old class-time setting of the configuration is imported through this data module.
-    if (hasConfig() && !config().Hooks.GenerateClassTimes) {
-        m_wiredConfig = &config();
-        config().Hooks.GenerateClassTimes = [this](const QTime& start, const QTime& end, int interval) {
-            GenerateClassTimes(interval, QString(), start, end);
-        };
-    }
     for (TTable* t : m_tables) {
         const auto announce = [this](TTable& table) { Changes.announce(ChangeOfTable(table.tableName())); };
         t->addAfterPost(announce);
@@ -74,8 +67,6 @@ TDM::TDM(QObject* parent)
 
 TDM::~TDM() {
     if (current() == this) current() = nullptr;
-    if (m_wiredConfig && hasConfig() && &config() == m_wiredConfig)
-        config().Hooks.GenerateClassTimes = nullptr;
     try {
         if (DB.connected()) {
             if (!m_stampedOut) StampLastOut();

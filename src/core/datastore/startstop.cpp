@@ -32,15 +32,6 @@ void stamp(TTable& users, bool in) {
     users.flushBuffers();
 }
 
-// OpenDatabase and the closing steps stamp through the data module unless someone else took
-// the hooks.
-const bool stampsWired = [] {
-    OpenDatabaseHooks& h = OpenDatabaseHooks::get();
-    if (!h.StampLastIn) h.StampLastIn = [](TDM& dm) { dm.StampLastIn(); };
-    if (!h.StampLastOut) h.StampLastOut = [](TDM& dm) { dm.StampLastOut(); };
-    return true;
-}();
-
 } // namespace
 
 void TDM::SetBackupInterval(int minutes) {
@@ -63,7 +54,6 @@ void TDM::StampLastIn() {
 }
 
 void TDM::StampLastOut() {
-    (void)stampsWired;
     if (!DB.connected() || DB.readOnly()) return;
     if (!OpenTable(tblUsers) && tblUsers.active()) tblUsers.refresh();
     if (!tblUsers.active()) return;

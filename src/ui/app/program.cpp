@@ -12,6 +12,7 @@
 #include "core/datastore/engineerror.h"
 #include "core/scheduling/schedule.h"
 #include "core/session/opendatabase.h"
+#include "core/session/wiring.h"
 #include "ui/shell/fMain.h"
 
 #include <QApplication>
@@ -99,8 +100,7 @@ int RunProgram(const ConfigPaths& paths) {
     // looks for one.
     auto config = std::make_shared<TConfig>(paths);
     const auto previous = installConfig(config);
-    config->Hooks.HasDataFiles = HasDataFiles;
-    config->Hooks.LoadSchedule = LoadSchedule;
+    WireConfiguration(*config);
     config->Load();
 
     if (settleDataFolder(*config)) {
@@ -112,11 +112,9 @@ int RunProgram(const ConfigPaths& paths) {
         QApplication::setApplicationDisplayName(QStringLiteral("Quorvin"));
         auto mainWindow = std::make_unique<TfrmMain>();
         auto dm = std::make_unique<TDM>();
+        WireDataModule(*config, *dm);
         if (splash && config->ShowSplash) splash->close();
 
-        OpenDatabaseHooks::get().RefreshMainWindow = [] {
-            if (TfrmMain* w = TfrmMain::instance()) w->RefreshControls();
-        };
         StartDatabase(*dm);
 
         const StartupHooks& hooks = StartupHooks::get();

@@ -9,6 +9,7 @@
 #include "ui/app/application.h"
 #include "ui/app/fDataMissing.h"
 #include "ui/app/program.h"
+#include "ui/app/programwiring.h"
 #include "ui/shell/fMain.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ QString fileText(const QString& file) {
 
 TEST(Startup, EmptyFolderAnsweredWithDefaultReachesTheMainWindow) {
     qvtest::PrompterScope prompts;
+    qv::InstallWindowHooks();
     qvtest::TempFolder root;
     const qv::ConfigPaths paths = pathsWithData(root, "school/");
     User user({[](TfrmDataMissing& d) {
@@ -106,6 +108,7 @@ TEST(Startup, EmptyFolderAnsweredWithDefaultReachesTheMainWindow) {
 
 TEST(Startup, CancellingTheDataQuestionEndsWithoutAWindow) {
     qvtest::PrompterScope prompts;
+    qv::InstallWindowHooks();
     qvtest::TempFolder root;
     const qv::ConfigPaths paths = pathsWithData(root, "school/");
     User user({[](TfrmDataMissing& d) { click(d.CancelBtn); }});
@@ -118,6 +121,7 @@ TEST(Startup, CancellingTheDataQuestionEndsWithoutAWindow) {
 
 TEST(Startup, AnIncompleteFolderIsAskedAboutAgainAndAChosenFolderIsRecorded) {
     qvtest::PrompterScope prompts;
+    qv::InstallWindowHooks();
     qvtest::TempFolder root;
     qv::ConfigPaths paths = pathsWithData(root, "");
     paths.DataPath.clear(); // the user's own data folder, from the user INI
@@ -143,6 +147,7 @@ TEST(Startup, AnIncompleteFolderIsAskedAboutAgainAndAChosenFolderIsRecorded) {
 
 TEST(Startup, AFolderWithDataOpensStraightAway) {
     qvtest::PrompterScope prompts;
+    qv::InstallWindowHooks();
     qvtest::TempFolder root;
     const qv::ConfigPaths paths = pathsWithData(root, "school/");
     qv::CreateBlankDataFolder(paths.DataPath);
