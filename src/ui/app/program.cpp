@@ -113,6 +113,7 @@ int RunProgram(const ConfigPaths& paths) {
         auto mainWindow = std::make_unique<TfrmMain>();
         auto dm = std::make_unique<TDM>();
         WireDataModule(*config, *dm);
+        mainWindow->followChanges(dm->Changes);
         if (splash && config->ShowSplash) splash->close();
 
         StartDatabase(*dm);

@@ -8,6 +8,7 @@
 #include "core/common/files.h"
 #include "core/common/prompter.h"
 #include "core/common/shell.h"
+#include "core/datastore/datamodule.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -158,7 +159,10 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 // The tip of the day arrives with its own window; nothing else happens on first show.
-void TfrmMain::FormShow() {}
+void TfrmMain::FormShow() {
+    if (!m_followed)
+        if (qv::TDM* dm = qv::TDM::instance()) followChanges(dm->Changes);
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     FormClose();

@@ -2,7 +2,12 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
+
+namespace qv {
+class TChangeNotifier;
+}
 
 class QFileDialog;
 class QFrame;
@@ -61,6 +66,10 @@ public:
     void ClearScheduleGrid();
     // The timetable and hidden grid behind these operations (fMainSchedule.cpp).
     TScheduleView& scheduleView();
+    // Follows a data module's change notices: the notices that concern the timetable rebuild it
+    // once the event loop runs, however many arrive together. Showing the window follows the
+    // program's data module when nobody called this.
+    void followChanges(qv::TChangeNotifier& changes);
 
     // ---- Status bar -----------------------------------------------------------------------------
     // Panel 0: filter description; panel 1: "Term: ..." or "Date: ..."; panel 2: logged-in user.
@@ -128,6 +137,10 @@ public:
     // settings.
     void SwitchLanguage(const QString& name);
 
+signals:
+    // The timetable was rebuilt after change notices.
+    void timetableRebuilt();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -152,6 +165,7 @@ private:
     void restoreWindowPlacement(); // fMainSettings.cpp
     void storeWindowPlacement();   // fMainSettings.cpp
     void attachPlacement();        // fMainPlacement.cpp
+    void rebuildAfterChanges();    // fMainSchedule.cpp
 
     QAction* toolBarCommand(QAction* button) const;
 
@@ -167,4 +181,7 @@ private:
     bool m_loggedIn = false;
     bool m_isAdministrator = true;
     bool m_shown = false;
+    QPointer<qv::TChangeNotifier> m_followed;
+    QTimer* m_rebuildTimer = nullptr;
+    bool m_timesStale = false;
 };

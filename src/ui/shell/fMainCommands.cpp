@@ -1,10 +1,10 @@
 #include "ui/shell/fMainCommands.h"
 
-#include "ui/shell/fMain.h"
 #include "ui/common/help.h"
 #include "ui/scheduling/fFind.h"
 #include "ui/scheduling/fSchedFilter.h"
 #include "ui/scheduling/scheduleview.h"
+#include "ui/shell/fMain.h"
 
 #include "core/common/prompter.h"
 #include "core/common/shell.h"
@@ -86,9 +86,8 @@ void TMainCommands::RefreshSchedule1Click() {
 }
 
 void TMainCommands::DataManager1Click() {
+    // The timetable follows what was changed there through the change notices.
     ShowDataManager(&m_form);
-    m_form.UpdateTimes();
-    m_form.RefreshSchedule();
 }
 
 void TMainCommands::AddClasses1Click() {

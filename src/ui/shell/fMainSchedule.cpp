@@ -2,11 +2,14 @@
 // (TScheduleView) is made on first use as a child of the window.
 #include "ui/shell/fMain.h"
 
+#include "core/datastore/changenotifier.h"
 #include "ui/scheduling/plannerwidget.h"
 #include "ui/scheduling/scheduleview.h"
 
 #include <QAction>
 #include <QTableWidget>
+#include <QTimer>
+#include <utility>
 
 TScheduleView& TfrmMain::scheduleView() {
     if (auto* view = findChild<TScheduleView*>(QString(), Qt::FindDirectChildrenOnly)) return *view;
@@ -34,4 +37,29 @@ void TfrmMain::RefreshSchedule() {
 
 void TfrmMain::ClearScheduleGrid() {
     scheduleView().ClearScheduleGrid();
+}
+
+void TfrmMain::followChanges(qv::TChangeNotifier& changes) {
+    if (m_followed == &changes) return;
+    if (m_followed) disconnect(m_followed, nullptr, this, nullptr);
+    m_followed = &changes;
+    if (!m_rebuildTimer) {
+        m_rebuildTimer = new QTimer(this);
+        m_rebuildTimer->setSingleShot(true);
+        m_rebuildTimer->setInterval(0);
+        connect(m_rebuildTimer, &QTimer::timeout, this, &TfrmMain::rebuildAfterChanges);
+    }
+    connect(&changes, &qv::TChangeNotifier::changed, this, [this](qv::DataChanges what) {
+        using C = qv::DataChange;
+        if (what & (C::ClassTimes | C::Settings)) m_timesStale = true;
+        if (what & (C::Classes | C::ClassTimes | C::Enrollments | C::Students | C::Rooms | C::Instructors |
+                    C::Settings | C::Filter))
+            m_rebuildTimer->start();
+    });
+}
+
+void TfrmMain::rebuildAfterChanges() {
+    if (std::exchange(m_timesStale, false)) UpdateTimes();
+    RefreshSchedule();
+    emit timetableRebuilt();
 }
