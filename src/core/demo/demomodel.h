@@ -2,6 +2,7 @@
 
 // The demo school as it is built in memory before one transaction writes it.
 
+#include "core/common/display.h"
 #include "core/demo/demoschool.h"
 #include "core/scheduling/classslot.h"
 
@@ -192,7 +193,7 @@ DemoSchoolCounts WriteSchool(TDatabase& db, const School& school, Progress* prog
 
 // Colours as stored: the Windows BGR value of an 0xRRGGBB colour.
 inline int Bgr(quint32 rgb) {
-    return int(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    return int(BgrFromColor(QColor::fromRgb(QRgb(rgb))));
 }
 
 } // namespace qv::demo

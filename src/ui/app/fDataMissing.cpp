@@ -1,5 +1,7 @@
 #include "ui/app/fDataMissing.h"
 
+#include "ui/common/busycursor.h"
+
 #include "core/common/files.h"
 #include "core/common/prompter.h"
 #include "core/datastore/datafolder.h"
@@ -228,9 +230,11 @@ void TfrmDataMissing::btnDefaultClick() {
     if (!QDir().mkpath(folder)) {
         error = QStringLiteral("Could not create the folder ") + folder;
     } else {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool created = m_createBlank(folder, error);
-        QApplication::restoreOverrideCursor();
+        bool created;
+        {
+            qv::BusyCursor busy;
+            created = m_createBlank(folder, error);
+        }
         if (created) {
             qv::MsgBox(QStringLiteral("Database created."), qv::MsgIcon::None);
             return;

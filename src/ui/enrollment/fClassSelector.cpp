@@ -1,5 +1,7 @@
 #include "ui/enrollment/fClassSelector.h"
 
+#include "ui/common/busycursor.h"
+
 #include "ui/enrollment/classlistbox.h"
 
 #include "core/common/progress.h"
@@ -29,15 +31,6 @@
 using namespace qv;
 
 namespace {
-
-// The hourglass for the scope of a piece of work.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // The window's progress bar as the schedule search's progress.
 class BarProgress : public Progress {

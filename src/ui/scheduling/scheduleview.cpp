@@ -1,5 +1,7 @@
 #include "ui/scheduling/scheduleview.h"
 
+#include "ui/common/busycursor.h"
+
 #include "ui/scheduling/plannerwidget.h"
 
 #include "core/common/clock.h"
@@ -20,15 +22,6 @@
 #include <QTableWidget>
 
 namespace {
-
-// The hourglass for the scope, restored also when an error leaves it.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 qv::TimetableSettings settings() {
     return qv::hasConfig() ? qv::TimetableSettings::fromConfig(qv::config()) : qv::TimetableSettings();
@@ -100,7 +93,7 @@ void TScheduleView::RefreshSchedule() {
     model.clearItems();
     QString failure;
     {
-        BusyCursor busy;
+        qv::BusyCursor busy;
         try {
             // A new user starts on the current term, not on every class of every term.
             qv::TSchedule& f = filter();
@@ -151,7 +144,7 @@ bool TScheduleView::ExportScheduleToCsv(const QString& fileName) {
     QString error, rejected;
     if (qv::TDM* dm = database()) error = qv::RefuseOutputTarget(fileName, dm->DB.directory());
     if (error.isEmpty()) {
-        BusyCursor busy;
+        qv::BusyCursor busy;
         try {
             const qv::GridFillResult filled = FillScheduleGrid();
             // An unfiltered or empty file must not pass for the filtered schedule.
