@@ -109,6 +109,8 @@ public:
     // Rows of text about damage in a table (the whole database for ""); the single row "ok"
     // when it is sound.
     virtual QString integrityCheckQuery(const QString& table) const = 0;
+    // A faster check of the whole database that stops after maxProblems rows; "ok" when sound.
+    virtual QString quickCheckQuery(int maxProblems) const = 0;
     // Rebuilds a table's indexes from its rows.
     virtual QString rebuildIndexesStatement(const QString& table) const = 0;
     // Every row of a table read without touching its indexes.

@@ -211,6 +211,10 @@ QString SqliteDialect::upsert(const QString& table, const QStringList& keyColumn
                             : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", ")));
 }
 
+QString SqliteDialect::quickCheckQuery(int maxProblems) const {
+    return QStringLiteral("PRAGMA quick_check(%1)").arg(maxProblems);
+}
+
 QString SqliteDialect::integrityCheckQuery(const QString& table) const {
     return table.isEmpty() ? QStringLiteral("PRAGMA integrity_check")
                            : QStringLiteral("PRAGMA integrity_check(%1)").arg(quote(table));

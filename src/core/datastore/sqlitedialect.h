@@ -39,6 +39,7 @@ public:
                    const QStringList& columns) const override;
 
     QString integrityCheckQuery(const QString& table) const override;
+    QString quickCheckQuery(int maxProblems) const override;
     QString rebuildIndexesStatement(const QString& table) const override;
     QString unindexedScanQuery(const QString& table) const override;
     void forgetIndexes(TDatabase& db, const QString& table) const override;

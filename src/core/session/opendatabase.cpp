@@ -69,7 +69,7 @@ bool passesQuickCheck(TDM& dm) {
     QStringList problems;
     for (;;) {
         try {
-            for (const QVariant& v : dm.DB.column(QStringLiteral("PRAGMA quick_check(5)")))
+            for (const QVariant& v : dm.DB.column(dm.DB.dialect().quickCheckQuery(5)))
                 if (v.toString() != QLatin1String("ok")) problems << v.toString();
         } catch (const EngineError& e) {
             if (e.inUse() && retryInUse(e)) continue;

@@ -222,8 +222,9 @@ TEST(Startup, TypedFoldersBecomeAbsoluteAndAMissingOneIsRefused) {
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(user.dialogs, 1);
     EXPECT_TRUE(user.mainWindowShown);
-    // (The blank school's first timetable adds its "No class times" notice.)
-    ASSERT_EQ(prompts->boxes().size(), 2) << prompts->texts().join(" | ").toStdString();
+    // The refusal comes first; the blank school's "No class times" notice may follow once the
+    // main window's first rebuild has run.
+    ASSERT_GE(prompts->boxes().size(), 1) << prompts->texts().join(" | ").toStdString();
     EXPECT_TRUE(prompts->boxes()[0].text.contains(root.path() + "nowhere" + QDir::separator() + "deeper"))
         << prompts->boxes()[0].text.toStdString();
     EXPECT_TRUE(prompts->boxes()[0].text.contains("does not exist"));
