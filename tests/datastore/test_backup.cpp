@@ -154,6 +154,12 @@ TEST_F(Backup, ExplicitTargetIsReplacedOnlyByACompleteArchive) {
         EXPECT_FALSE(onData.ok()) << name;
         EXPECT_EQ(folderState(data.path()), before) << name;
     }
+    // Nor through a link elsewhere that points at the database.
+    const QString link = out.file("looks-harmless.zip");
+    ASSERT_TRUE(QFile::link(data.file("Quorvin.db"), link));
+    const QStringList before = folderState(data.path());
+    EXPECT_FALSE(WriteBackupArchive(data.path(), link).ok());
+    EXPECT_EQ(folderState(data.path()), before);
 }
 
 TEST_F(Backup, BackupDuringAnOpenWriteTransactionHoldsTheCommittedRows) {

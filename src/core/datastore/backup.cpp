@@ -6,6 +6,7 @@
 #include "core/datastore/datafolder.h"
 #include "core/datastore/dbsnapshot.h"
 #include "core/datastore/engineerror.h"
+#include "core/datastore/outputguard.h"
 #include "core/datastore/ziparchive.h"
 
 #include <QDir>
@@ -196,7 +197,11 @@ QString BackupArchiveName(const QDateTime& moment) {
 
 BackupResult WriteBackupArchive(const QString& dataFolder, const QString& archivePath) {
     const QString target = QFileInfo(archivePath).absoluteFilePath();
+    // The local guard keeps every key file and the restore's safety copy out of reach; the shared
+    // one also follows symbolic and hard links to the school's files.
     if (const QString why = refuseTarget(target, dataFolder); !why.isEmpty())
+        return failed(EngineCode::WriteError, why);
+    if (const QString why = RefuseOutputTarget(archivePath, dataFolder); !why.isEmpty())
         return failed(EngineCode::WriteError, why);
     if (QFileInfo(target).isDir())
         return failed(EngineCode::WriteError, QStringLiteral("%1 is a folder.").arg(native(target)));
