@@ -104,6 +104,21 @@ bool pumpDue(QElapsedTimer& timer) {
     return true;
 }
 
+// The question every reassignment asks before it replaces what is stored.
+bool confirmReassignment(const QString& rows, const QString& what) {
+    // The whole sentence is what a translation looks up.
+    const QString text =
+        QStringLiteral("Running this function will cause all %1 to be reassigned different %2. Continue?")
+            .arg(rows, what);
+    return ConfirmBox(TranslateText(text), BtnYesNo) == BtnYes;
+}
+
+// A warning shown to the user and kept for the command line's summary.
+void warnAndKeep(AssignRun& run, const QString& text) {
+    run.messages << text;
+    MsgBox(text, MsgIcon::Warning);
+}
+
 } // namespace
 
 bool QualifiesFor(const QString& qualifications, const QString& classType) {
@@ -198,15 +213,8 @@ ChooseResult ChooseCandidates(const std::vector<CandidateLine>& lines,
 
 AssignRun AssignInstructors(TDM& dm, Progress& progress, qint64 maxSteps) {
     AssignRun run;
-    const auto warn = [&run](const QString& text) {
-        run.messages << text;
-        MsgBox(text, MsgIcon::Warning);
-    };
-    if (ConfirmBox(
-            TranslateText(QStringLiteral("Running this function will cause all classes to be reassigned "
-                                         "different instructors. Continue?")),
-            BtnYesNo) != BtnYes)
-        return run;
+    const auto warn = [&run](const QString& text) { warnAndKeep(run, text); };
+    if (!confirmReassignment(QStringLiteral("classes"), QStringLiteral("instructors"))) return run;
 
     const std::vector<ClassRow> classes = loadClasses(dm, QStringLiteral("Room, rowid"));
     QHash<QString, int> roomCapacity;
@@ -307,15 +315,8 @@ AssignRun AssignInstructors(TDM& dm, Progress& progress, qint64 maxSteps) {
 
 AssignRun AssignRooms(TDM& dm, Progress& progress, qint64 maxSteps) {
     AssignRun run;
-    const auto warn = [&run](const QString& text) {
-        run.messages << text;
-        MsgBox(text, MsgIcon::Warning);
-    };
-    if (ConfirmBox(
-            TranslateText(QStringLiteral("Running this function will cause all classes to be reassigned "
-                                         "different rooms. Continue?")),
-            BtnYesNo) != BtnYes)
-        return run;
+    const auto warn = [&run](const QString& text) { warnAndKeep(run, text); };
+    if (!confirmReassignment(QStringLiteral("classes"), QStringLiteral("rooms"))) return run;
 
     const std::vector<ClassRow> classes =
         loadClasses(dm, QStringLiteral("RoomType DESC, Capacity DESC, rowid"));
@@ -394,11 +395,7 @@ AssignRun AssignRooms(TDM& dm, Progress& progress, qint64 maxSteps) {
 
 AssignRun AssignStudentsToGroups(TDM& dm) {
     AssignRun run;
-    if (ConfirmBox(
-            TranslateText(QStringLiteral("Running this function will cause all students to be reassigned "
-                                         "different groups. Continue?")),
-            BtnYesNo) != BtnYes)
-        return run;
+    if (!confirmReassignment(QStringLiteral("students"), QStringLiteral("groups"))) return run;
 
     const auto stop = [&run](const QString& text) {
         run.messages << text;
