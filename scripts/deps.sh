@@ -5,9 +5,10 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libqt6sql6-sqlite
-    libzip-dev libcurl4-openssl-dev libsodium-dev
+    libzip-dev libcurl4-openssl-dev libsodium-dev libical-dev
     libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
     xvfb xauth
+    poppler-utils # tests read exported PDFs back with pdftotext
 )
 
 missing=()

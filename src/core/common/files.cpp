@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <filesystem>
 #include <system_error>
@@ -60,6 +61,15 @@ bool AppendLine(const QString& file, const QString& line) {
         CaptionBox(QStringLiteral("Access Error"), QStringLiteral("Could not access ") + file,
                    MsgIcon::Error);
     return ok;
+}
+
+bool WriteFileAtomically(const QString& file, const QByteArray& data, QString* error) {
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+        if (error) *error = out.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool MoveFileReplace(const QString& source, const QString& target) {

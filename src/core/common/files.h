@@ -10,6 +10,10 @@ namespace qv {
 // Appends `line` and a line break (UTF-8), creating the file when missing. On failure shows
 // "Could not access <file>" captioned "Access Error" and returns false.
 bool AppendLine(const QString& file, const QString& line);
+// Writes `data` as the whole content of `file`: written aside and renamed over the target, so
+// the file is either the old one or the complete new one. On failure *error gets the reason (no
+// message box) and the result is false.
+bool WriteFileAtomically(const QString& file, const QByteArray& data, QString* error = nullptr);
 // Moves a file, replacing an existing target and copying across file systems when needed.
 bool MoveFileReplace(const QString& source, const QString& target);
 // Replaces `list` with the lines of the file (UTF-8; CR, LF or CR LF). On failure shows the error

@@ -2,7 +2,7 @@
 
 #include "core/scheduling/schedulegrid.h"
 
-#include <QSaveFile>
+#include "core/common/files.h"
 
 namespace qv {
 
@@ -25,13 +25,7 @@ QString ScheduleGridCsv(const ScheduleGrid& grid) {
 }
 
 bool WriteScheduleGridCsv(const ScheduleGrid& grid, const QString& fileName, QString* error) {
-    QSaveFile file(fileName);
-    const QByteArray data = ScheduleGridCsv(grid).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(fileName, ScheduleGridCsv(grid).toUtf8(), error);
 }
 
 } // namespace qv

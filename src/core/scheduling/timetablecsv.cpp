@@ -1,11 +1,10 @@
 #include "core/scheduling/timetablecsv.h"
 
 #include "core/common/datetimes.h"
-#include "core/datastore/database.h"
-#include "core/datastore/datafolder.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/outputguard.h"
 #include "core/scheduling/csvexport.h"
+#include "core/scheduling/exportsource.h"
 #include "core/scheduling/gridfill.h"
 #include "core/scheduling/schedule.h"
 #include "core/scheduling/schedulegrid.h"
@@ -50,15 +49,8 @@ void TimetableFilterSpec::applyTo(TSchedule& s) const {
 
 namespace {
 
-QString oneLine(QString text) {
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text.trimmed();
-}
-
 bool fail(QString* error, const QString& text) {
-    if (error) *error = oneLine(text);
+    if (error) *error = OneLineMessage(text);
     return false;
 }
 
@@ -69,24 +61,17 @@ bool ExportTimetableCsv(const QString& folder, const TimetableFilterSpec& filter
     if (outFile.trimmed().isEmpty()) return fail(error, QStringLiteral("no output file was given"));
     if (const QString refused = RefuseOutputTarget(outFile, folder); !refused.isEmpty())
         return fail(error, refused);
-    if (folder.trimmed().isEmpty())
-        return fail(error, QStringLiteral("%1 is not a data folder").arg(QDir::toNativeSeparators(folder)));
-    if (const DataFolderCheck check = InspectDataFolder(folder); !check.ready())
-        return fail(error, check.describe(folder));
+    ExportSource source;
+    if (const QString why = OpenExportSource(folder, source); !why.isEmpty()) return fail(error, why);
     try {
-        TDatabase db;
-        db.setDirectory(folder);
-        db.connect();
-        const TimetableSettings settings = TimetableSettings::fromDataFolder(folder);
-        if (DayCodes(settings.daysOfWeek).isEmpty())
-            return fail(error, QStringLiteral("no days of the week are set up (DaysOfWeek is empty)"));
+        const TimetableSettings& settings = source.settings;
         TSchedule schedule; // bound to no settings file: nobody's stored filter changes
         filter.applyTo(schedule);
 
         ScheduleGrid grid;
-        LoadTimeRows(grid, ReadTimeRows(db), settings.timeFormat);
+        LoadTimeRows(grid, ReadTimeRows(source.db), settings.timeFormat);
         SetDayColumns(grid, DayCodes(settings.daysOfWeek));
-        const GridFillResult filled = FillScheduleGrid(grid, db, schedule, settings.cellTemplate);
+        const GridFillResult filled = FillScheduleGrid(grid, source.db, schedule, settings.cellTemplate);
         if (filled.filterRejected)
             return fail(error, QStringLiteral("the database rejects the SQL condition: ") + filled.rejection);
         QString writeError;
