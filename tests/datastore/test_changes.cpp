@@ -1,8 +1,15 @@
 // Change notices: every post and delete through the data module's table components announces
-// what changed; a batch announces once.
+// what changed; a batch announces once; statements run directly announce what they wrote, once
+// per operation.
 #include "core/datastore/changenotifier.h"
 #include "core/datastore/engineerror.h"
+#include "core/datastore/linkedrecords.h"
+#include "core/enrollment/enrollsave.h"
+#include "core/scheduling/autoassign.h"
+#include "core/scheduling/placement.h"
+#include "core/scheduling/requirements.h"
 #include "dsfixture.h"
+#include "scriptedprompter.h"
 
 #include <QSignalSpy>
 
@@ -85,4 +92,74 @@ TEST_F(ChangesTest, DeletingManyRowsAnnouncesOnce) {
         EXPECT_TRUE(heard().isEmpty());
     }
     EXPECT_EQ(heard(), QStringList{"Settings|Filter"});
+}
+
+TEST_F(ChangesTest, StatementsRunDirectlyAnnounceWhatTheyWroteOnce) {
+    addClass("MATH");
+    addClass("ART");
+    dm->DB.exec("INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'MATH'), ('S2', 'MATH')");
+    heard();
+    qvtest::PrompterScope p;
+
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        QStringList notices;
+    } cases[] = {
+        {"enrollments saved for two students",
+         [&] {
+             SaveEnrollment(*dm, {"S1", "S2"}, {"ART"});
+         },
+         {"Enrollments|Other"}},
+        {"a schedule line enrolled", [&] { EnrollInSchedule(*dm, "MATH", "S3"); }, {"Enrollments|Other"}},
+        {"a class deleted with its enrollments",
+         [&] {
+             RemoveClass(*dm, {ClassRemoval::ClassDeleted, {}}, "MATH");
+         },
+         {"Classes|Enrollments"}},
+        {"classes written from requirements",
+         [&] {
+             WorkList list;
+             for (const char* name : {"GEOA", "GEOB"}) {
+                 WorkEntry e;
+                 e.name = QString::fromLatin1(name);
+                 e.room = "R1";
+                 e.days = "Mo";
+                 e.start = 9 * 3600000;
+                 e.end = 10 * 3600000;
+                 list.entries.push_back(e);
+             }
+             WriteWorkList(*dm, list, nullptr);
+         },
+         {"Classes"}},
+        {"students put into groups",
+         [&] {
+             p->answer(BtnYes, "reassigned");
+             AssignStudentsToGroups(*dm);
+         },
+         {"Students"}},
+    };
+    for (const auto& c : cases) {
+        c.run();
+        EXPECT_EQ(heard(), c.notices) << c.what;
+    }
+    EXPECT_EQ(dm->DB.scalar("SELECT COUNT(*) FROM Classes WHERE Class LIKE 'GEO_'").toInt(), 2);
+
+    // A renamed student key follows into the linked tables; their notices come once the student is
+    // posted, after the student's own.
+    const KeyChangeRule& rule = *KeyChangeRuleFor("Students");
+    DataChanges linked;
+    for (const LinkedColumn& col : rule.updates)
+        linked |= ChangeOfTable(col.table);
+    ASSERT_TRUE(linked & DataChange::Enrollments);
+    dm->DB.exec("INSERT INTO Students (StudentID) VALUES ('S1')"); // enrolled in ART above
+    TTable& students = dm->tblStudents;
+    students.open();
+    ASSERT_TRUE(students.findKey({"S1"}));
+    p->answer(BtnYes, rule.question);
+    students.edit();
+    students.setValue("StudentID", "S9");
+    students.post();
+    EXPECT_EQ(heard(), (QStringList{"Students", ChangeNames(linked)}));
+    EXPECT_EQ(dm->DB.scalar("SELECT COUNT(*) FROM StudentClasses WHERE StudentID = 'S9'").toInt(), 1);
 }

@@ -72,9 +72,13 @@ struct Pending {
     bool yes = false;
     qint64 rowId = -1;
     QString oldKey;
+    DataChanges written; // the linked tables updated, announced once the master row is posted
 };
 
-void updateReferringRows(TDM& dm, const KeyChangeRule& r, const QString& oldKey, const QString& newKey) {
+// Returns the notices of the tables it wrote.
+DataChanges updateReferringRows(TDM& dm, const KeyChangeRule& r, const QString& oldKey,
+                                const QString& newKey) {
+    DataChanges written;
     TQuery& q = dm.qryRefInteg;
     for (const LinkedColumn& c : r.updates) {
         q.close();
@@ -90,7 +94,9 @@ void updateReferringRows(TDM& dm, const KeyChangeRule& r, const QString& oldKey,
                 EngineCode::KeyViolation,
                 QStringLiteral("Key violation: table '%1' already has a row with this key").arg(c.table));
         }
+        written |= ChangeOfTable(c.table);
     }
+    return written;
 }
 
 void attach(TDM& dm, TTable& master, const KeyChangeRule& r) {
@@ -104,7 +110,7 @@ void attach(TDM& dm, TTable& master, const KeyChangeRule& r) {
         if (oldKey.isEmpty() || oldKey == t.value(key).toString()) return;
         if (!hasReferringRow(dm, r, oldKey)) return;
         if (ConfirmBox(TranslateText(r.question), BtnYesNo) != BtnYes) return;
-        *pending = {true, t.rowId(), oldKey};
+        *pending = {true, t.rowId(), oldKey, {}};
     });
 
     master.addBeforeWrite([&dm, &r, pending, key](TTable& t) {
@@ -112,10 +118,14 @@ void attach(TDM& dm, TTable& master, const KeyChangeRule& r) {
         const QString oldKey = t.oldValue(key).toString();
         const QString newKey = t.value(key).toString();
         if (oldKey != pending->oldKey || oldKey == newKey) return;
-        updateReferringRows(dm, r, oldKey, newKey);
+        pending->written = updateReferringRows(dm, r, oldKey, newKey);
     });
 
-    master.addAfterPost([pending](TTable&) { *pending = {}; });
+    master.addAfterPost([&dm, pending](TTable&) {
+        const DataChanges written = pending->written;
+        *pending = {};
+        dm.Changes.announce(written);
+    });
 }
 
 } // namespace

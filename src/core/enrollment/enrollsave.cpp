@@ -81,6 +81,7 @@ QStringList writeStudent(TDM& dm, const QString& student, const QStringList& cla
                        "WHERE sc.StudentID = ?)"),
         {student, student});
     tx.commit();
+    dm.Changes.announce(DataChange::Enrollments | ChangeOfTable(QStringLiteral("WaitingList")));
 
     const QSet<QString> kept(classes.cbegin(), classes.cend());
     QStringList dropped;
@@ -125,6 +126,7 @@ QString EnrollmentWarning(TDM& dm, const QString& student, const QStringList& cl
 
 EnrollmentSaveResult SaveEnrollment(TDM& dm, const QStringList& students, const QStringList& classes) {
     EnrollmentSaveResult result;
+    const NoticeBatch batch(dm.Changes);
     for (const QString& student : students) {
         QStringList dropped;
         try {
@@ -165,6 +167,7 @@ bool EnrollInSchedule(TDM& dm, const QString& scheduleLine, const QString& stude
         refreshComponents(dm);
         return false;
     }
+    dm.Changes.announce(DataChange::Enrollments | ChangeOfTable(QStringLiteral("WaitingList")));
     refreshComponents(dm);
     return true;
 }

@@ -82,8 +82,11 @@ void writeChoices(TDM& dm, const QString& column, const std::vector<std::pair<QS
     TTable& t = dm.tblClasses;
     if (!t.active()) dm.OpenTable(t);
     t.setIndexName(QString());
+    // One notice for the whole run, once it is committed.
+    const NoticeBatch batch(dm.Changes);
     TransactionGuard tx(dm.DB);
     dm.DB.exec(QStringLiteral("UPDATE Classes SET %1 = NULL").arg(column));
+    dm.Changes.announce(DataChange::Classes);
     for (const auto& [cls, value] : chosen) {
         if (!t.findKey({cls})) continue;
         t.edit();
@@ -403,8 +406,10 @@ AssignRun AssignStudentsToGroups(TDM& dm) {
         MsgBox(text, MsgIcon::Warning);
     };
     // Students handled before a stop keep their new group, so what is done is committed in every case.
+    const NoticeBatch batch(dm.Changes);
     TransactionGuard tx(dm.DB);
     dm.DB.exec(QStringLiteral("UPDATE Students SET \"Group\" = NULL"));
+    dm.Changes.announce(DataChange::Students);
     run.status = AssignRun::Done;
     const QVariantList grades =
         dm.DB.column(QStringLiteral("SELECT DISTINCT Grade FROM Groups ORDER BY Grade"));

@@ -79,12 +79,15 @@ namespace {
 
 ClassRemoval deleteClassAndEnrollments(TDM& dm, const QString& cls) {
     if (!locateClass(dm, cls)) return ClassRemoval::Nothing;
+    // Listeners hear of the class and its enrollments once the transaction is over.
+    const NoticeBatch batch(dm.Changes);
     TransactionGuard tx(dm.DB);
     // Counted inside the transaction, so nobody adds a record between the count and the delete.
     const ClassRecords records = CountClassRecords(dm, cls);
     if (records.attendance > 0 || records.grades > 0) return ClassRemoval::Nothing;
     try {
         dm.DB.exec(QStringLiteral("DELETE FROM StudentClasses WHERE Class = ?"), {cls});
+        dm.Changes.announce(DataChange::Enrollments);
         dm.tblClasses.deleteRecord();
         tx.commit();
     } catch (...) {

@@ -440,8 +440,11 @@ int WriteWorkList(TDM& dm, const WorkList& list, QStringList* duplicates) {
     TTable& classes = dm.tblClasses;
     if (!classes.active()) dm.OpenTable(classes);
     int written = 0;
+    // One notice for the whole run, once it is committed.
+    const NoticeBatch batch(dm.Changes);
     TransactionGuard tx(dm.DB);
     dm.DB.exec(QStringLiteral("DELETE FROM Classes"));
+    dm.Changes.announce(DataChange::Classes);
     QSet<QString> made;
     for (const WorkEntry& e : list.entries) {
         // Class keys are 15 characters wide; a longer name is cut, as the key column stores it.

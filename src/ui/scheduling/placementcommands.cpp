@@ -1,6 +1,7 @@
 #include "ui/scheduling/placementcommands.h"
 
 #include "ui/scheduling/plannerwidget.h"
+#include "ui/scheduling/scheduleview.h"
 
 #include "core/common/prompter.h"
 #include "core/config/config.h"
@@ -48,8 +49,9 @@ template <typename Fn> bool guarded(Fn&& step) {
 
 } // namespace
 
-TPlacementCommands::TPlacementCommands(TPlannerWidget* planner, const Commands& commands, QObject* parent)
-    : QObject(parent), m_planner(planner), m_commands(commands) {
+TPlacementCommands::TPlacementCommands(TPlannerWidget* planner, const TScheduleView* view,
+                                       const Commands& commands, QObject* parent)
+    : QObject(parent), m_planner(planner), m_view(view), m_commands(commands) {
     connect(planner, &TPlannerWidget::itemMoved, this, &TPlacementCommands::Planner1ItemMove);
     connect(planner, &TPlannerWidget::itemResized, this, &TPlacementCommands::Planner1ItemSize);
 }
@@ -64,8 +66,8 @@ TSchedule& TPlacementCommands::filter() const {
     return none;
 }
 
-void TPlacementCommands::runRebuild() {
-    if (rebuild) rebuild();
+bool TPlacementCommands::showAllClasses() const {
+    return m_view && m_view->showAllClasses();
 }
 
 void TPlacementCommands::Planner1ItemRightClick(int index) {
@@ -101,23 +103,23 @@ bool TPlacementCommands::selectedIsHighlighted() const {
 void TPlacementCommands::PopupMenu1Popup() {
     QString key;
     if (!requireSelection(key)) return;
-    const bool all = showAllClasses && showAllClasses();
+    const bool all = showAllClasses();
     const bool open = all && !selectedIsHighlighted();
     const TSchedule& f = filter();
-    if (!setAllowed) return;
-    setAllowed(m_commands.Assigntoroom1, open && !f.RoomFilter.isEmpty());
-    setAllowed(m_commands.Assigntoinstructor1, open && !f.InstructorFilter.isEmpty());
-    setAllowed(m_commands.Addclass1, open && !f.StudentFilter.isEmpty());
+    emit commandAllowed(m_commands.Assigntoroom1, open && !f.RoomFilter.isEmpty());
+    emit commandAllowed(m_commands.Assigntoinstructor1, open && !f.InstructorFilter.isEmpty());
+    emit commandAllowed(m_commands.Addclass1, open && !f.StudentFilter.isEmpty());
     // A grey block is outside the filter: nothing destructive is offered for it.
-    setAllowed(m_commands.Deleteclass1,
-               DeleteClassAllowed(f, isAdministrator()) &&
-                   PlanClassRemoval(f, all, selectedIsHighlighted()).action != ClassRemoval::Nothing);
+    emit commandAllowed(m_commands.Deleteclass1,
+                        DeleteClassAllowed(f, isAdministrator()) &&
+                            PlanClassRemoval(f, all, selectedIsHighlighted()).action !=
+                                ClassRemoval::Nothing);
 }
 
 void TPlacementCommands::Deleteclass1Click() {
     QString cls;
     if (!requireSelection(cls)) return;
-    const bool all = showAllClasses && showAllClasses();
+    const bool all = showAllClasses();
     const RemovalStep step = PlanClassRemoval(filter(), all, selectedIsHighlighted());
     if (step.action == ClassRemoval::Nothing) {
         warn(TranslateText(
@@ -148,7 +150,6 @@ void TPlacementCommands::Deleteclass1Click() {
     }
     if (ConfirmBox(question, BtnYesNo) != BtnYes) return;
     guarded([&] { RemoveClass(*dm, step, cls); });
-    runRebuild();
 }
 
 void TPlacementCommands::Addclass1Click() {
@@ -175,15 +176,12 @@ void TPlacementCommands::Addclass1Click() {
     if (!confirmed(QStringLiteral("Are you sure you want to add this class?"))) return;
     const bool tentative = TentativeEnrollment();
     guarded([&] { AddStudentClass(*dm, student, cls, tentative); });
-    runRebuild();
 }
 
 void TPlacementCommands::Editclass1Click() {
     QString cls;
     if (!requireSelection(cls)) return;
-    if (!editClass) return;
-    editClass(cls);
-    runRebuild();
+    emit editClassRequested(cls);
 }
 
 void TPlacementCommands::Assigntoroom1Click() {
@@ -201,7 +199,6 @@ void TPlacementCommands::Assigntoroom1Click() {
                 warn(QStringLiteral("This room is not available during the class ") + cls + QLatin1Char('.'));
         });
     }
-    runRebuild();
 }
 
 void TPlacementCommands::Assigntoinstructor1Click() {
@@ -224,7 +221,6 @@ void TPlacementCommands::Assigntoinstructor1Click() {
         else
             SetClassInstructor(*dm, cls, instructor);
     });
-    runRebuild();
 }
 
 void TPlacementCommands::Planner1ItemMove(const PlannerChange& change) {
@@ -272,5 +268,4 @@ void TPlacementCommands::checkMove(const PlannerChange& change, bool moved) {
         m_planner->revertLastChange();
         return;
     }
-    runRebuild();
 }

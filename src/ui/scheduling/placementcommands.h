@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <functional>
 
 class QAction;
 class TPlannerWidget;
+class TScheduleView;
 
 namespace qv {
 struct PlannerChange;
@@ -17,8 +18,8 @@ class TSchedule;
 // stretching a block. The commands act on the block last right-clicked (the selected block) in
 // the light of the schedule filter: with a room filter a class can be put into that room, with
 // an instructor filter given to that instructor, with a student filter added to or dropped from
-// that student's enrollment. Every change ends with a rebuild of the timetable; a refused drag
-// puts the block back without one.
+// that student's enrollment. The changes go through the data module, whose change notices bring
+// the timetable up to date; a refused drag puts the block back.
 class TPlacementCommands : public QObject {
     Q_OBJECT
 public:
@@ -31,15 +32,9 @@ public:
         QAction* Assigntoinstructor1 = nullptr;
     };
 
-    TPlacementCommands(TPlannerWidget* planner, const Commands& commands, QObject* parent = nullptr);
-
-    // What the commands need from the window; unset hooks are skipped.
-    std::function<void()> rebuild; // rebuilds the timetable
-    std::function<bool()> showAllClasses;
-    // Sets the extra condition of a command (the window's own enabling also applies).
-    std::function<void(QAction* command, bool allowed)> setAllowed;
-    // Opens the class in the data manager (modal); empty: "&Edit class" has nothing to open.
-    std::function<void(const QString& classKey)> editClass;
+    // `view` says whether all classes show; it may be null (the filter's classes only).
+    TPlacementCommands(TPlannerWidget* planner, const TScheduleView* view, const Commands& commands,
+                       QObject* parent = nullptr);
 
     // The timetable's events.
     void Planner1ItemRightClick(int index);
@@ -58,17 +53,25 @@ public:
     // no longer shows on the timetable.
     QString selectedKey() const;
 
+signals:
+    // The extra condition of a command for the selected block (the window's own enabling also
+    // applies).
+    void commandAllowed(QAction* command, bool allowed);
+    // "&Edit class": the class is to be opened where classes are edited.
+    void editClassRequested(const QString& classKey);
+
 private:
     bool requireSelection(QString& key) const;
     bool selectedIsHighlighted() const;
     // `moved`: a drag (the class keeps its length) rather than a stretch.
     void checkMove(const qv::PlannerChange& change, bool moved);
     void refuseMove(const QString& text);
-    void runRebuild();
+    bool showAllClasses() const;
     qv::TDM* database() const;
     qv::TSchedule& filter() const;
 
     TPlannerWidget* m_planner;
+    QPointer<const TScheduleView> m_view;
     Commands m_commands;
     QString m_selectedKey;
 };

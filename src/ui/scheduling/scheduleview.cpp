@@ -88,7 +88,7 @@ void TScheduleView::RefreshSchedule() {
     qv::TDM* dm = database();
     if (!m_planner || !dm) return;
     const qv::TimetableSettings s = settings();
-    const bool all = showAllClasses && showAllClasses();
+    const bool all = m_showAll;
     qv::PlannerModel model = m_planner->model();
     model.clearItems();
     QString failure;
@@ -111,7 +111,7 @@ void TScheduleView::RefreshSchedule() {
     m_planner->setModel(std::move(model));
     m_filterRejected = !failure.isEmpty();
     updateStatus();
-    if (setDeleteClassAllowed) setDeleteClassAllowed(qv::DeleteClassAllowed(filter(), s.isAdministrator));
+    emit deleteClassAllowedChanged(qv::DeleteClassAllowed(filter(), s.isAdministrator));
     if (!failure.isEmpty()) reportRejectedFilter(failure);
 }
 
@@ -165,7 +165,6 @@ bool TScheduleView::ExportScheduleToCsv(const QString& fileName) {
 }
 
 void TScheduleView::updateStatus() {
-    if (!setStatusPanel) return;
     const qv::TimetableStatus status = qv::TimetableStatusTexts(filter());
     QString first = status.filter;
     if (m_filterRejected)
@@ -174,9 +173,9 @@ void TScheduleView::updateStatus() {
         // Nothing narrows the view: say where that is done.
         first =
             qv::TranslateText(QStringLiteral("All classes. To show fewer, use View, Filters (Ctrl+Alt+F)."));
-    setStatusPanel(0, first);
-    setStatusPanel(1, status.termOrDate);
-    setStatusPanel(2, loginId ? loginId() : qv::CurrentLoginID());
+    emit statusPanelChanged(0, first);
+    emit statusPanelChanged(1, status.termOrDate);
+    emit statusPanelChanged(2, qv::CurrentLoginID());
 }
 
 void TScheduleView::mirrorGrid() {

@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 
 class QTableWidget;
 class TPlannerWidget;
@@ -17,20 +16,18 @@ class TSchedule;
 
 // The main window's weekly timetable and its hidden schedule grid, filled from the program's
 // data module, configuration and schedule filter. The rules live in core (timetablebuilder.h,
-// gridfill.h); this class puts their results on screen: the planner, the status-bar panels, the
-// "&Delete class" command, the busy cursor and the warnings. Without a connected data module it
-// does nothing, so a main window can exist before the database is open.
+// gridfill.h); this class puts their results on screen: the planner, the busy cursor and the
+// warnings, and says through its signals what the status bar and the "&Delete class" command
+// should show. Without a connected data module it does nothing, so a main window can exist before
+// the database is open.
 class TScheduleView : public QObject {
     Q_OBJECT
 public:
     explicit TScheduleView(TPlannerWidget* planner, QObject* parent = nullptr);
 
-    // Where results go; unset sinks are skipped.
-    std::function<void(int panel, const QString& text)> setStatusPanel;
-    std::function<void(bool allowed)> setDeleteClassAllowed;
-    std::function<bool()> showAllClasses;
-    // The logged-in user for the third panel; unset: the security state's LoginID.
-    std::function<QString()> loginId;
+    // "Show &All Classes": every class shows, those of the filter highlighted.
+    void setShowAllClasses(bool all) { m_showAll = all; }
+    bool showAllClasses() const { return m_showAll; }
     // A mirror of the grid (the main window's hidden StringAlignGrid1); may be null.
     QPointer<QTableWidget> gridMirror;
 
@@ -54,6 +51,12 @@ public:
 
     const qv::ScheduleGrid& grid() const { return m_grid; }
 
+signals:
+    // Panel 0: the filter, 1: the term or date, 2: the logged-in user.
+    void statusPanelChanged(int panel, const QString& text);
+    // Whether "&Delete class" may act on what the timetable shows.
+    void deleteClassAllowedChanged(bool allowed);
+
 private:
     qv::TDM* database() const;
     qv::TSchedule& filter() const;
@@ -64,4 +67,5 @@ private:
     QPointer<TPlannerWidget> m_planner;
     qv::ScheduleGrid m_grid;
     bool m_filterRejected = false; // the last view could not apply the filter
+    bool m_showAll = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/shell/fMain.h"
 
+#include "ui/common/filedialogs.h"
 #include "ui/common/help.h"
 #include "ui/scheduling/placementcommands.h"
 #include "ui/scheduling/plannerwidget.h"
@@ -30,8 +31,6 @@
 
 namespace {
 TfrmMain* s_instance = nullptr;
-const QStringList kCsvFilters = {QStringLiteral("CSV Files (*.CSV *.csv)"),
-                                 QStringLiteral("Text Files (*.TXT *.txt)"), QStringLiteral("All Files (*)")};
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
@@ -54,8 +53,12 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [] { qv::ShowHelpContext(qv::HelpMainWindow); });
 
-    m_commands = new TMainCommands(*this);
-    m_commands->plugAll();
+    m_commands = new TMainCommands(scheduleView(), this);
+    for (const TMainCommands::Binding& b : TMainCommands::bindings()) {
+        auto handler = b.handler;
+        plugCommand(command(QLatin1String(b.command)), [c = m_commands, handler] { (c->*handler)(); });
+    }
+    connect(m_commands, &TMainCommands::languageChosen, this, &TfrmMain::SwitchLanguage);
     attachPlacement();
     FormCreate();
     applyCommandStates();
@@ -296,29 +299,9 @@ QLabel* TfrmMain::statusPanelLabel(int index) const {
 // ---- CSV file dialogs ---------------------------------------------------------------------------
 
 QFileDialog* TfrmMain::SaveDialog1() {
-    if (!m_saveDialog) {
-        m_saveDialog = new QFileDialog(this);
-        m_saveDialog->setObjectName(QStringLiteral("SaveDialog1"));
-        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-        m_saveDialog->setNameFilters(kCsvFilters);
-        m_saveDialog->setDefaultSuffix(QStringLiteral("csv"));
-        const QString folder = dataFolder();
-        if (!folder.isEmpty()) {
-            m_saveDialog->setDirectory(folder);
-            m_saveDialog->selectFile(folder + QStringLiteral("schedule.csv"));
-        }
-    }
-    return m_saveDialog;
+    return CsvFileDialog(this, QFileDialog::AcceptSave);
 }
 
 QFileDialog* TfrmMain::OpenDialog1() {
-    if (!m_openDialog) {
-        m_openDialog = new QFileDialog(this);
-        m_openDialog->setObjectName(QStringLiteral("OpenDialog1"));
-        m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
-        m_openDialog->setFileMode(QFileDialog::ExistingFile);
-        m_openDialog->setNameFilters(kCsvFilters);
-        m_openDialog->setDefaultSuffix(QStringLiteral("csv"));
-    }
-    return m_openDialog;
+    return CsvFileDialog(this, QFileDialog::AcceptOpen);
 }

@@ -70,6 +70,8 @@ public:
     // once the event loop runs, however many arrive together. Showing the window follows the
     // program's data module when nobody called this.
     void followChanges(qv::TChangeNotifier& changes);
+    // Notices have arrived whose rebuild has not run yet.
+    bool rebuildPending() const;
 
     // ---- Status bar -----------------------------------------------------------------------------
     // Panel 0: filter description; panel 1: "Term: ..." or "Date: ..."; panel 2: logged-in user.
@@ -175,8 +177,6 @@ private:
     QHash<QAction*, bool> m_allowed;
     QHash<QAction*, QAction*> m_buttonCommand; // toolbar button -> its menu command
     QList<QLabel*> m_panels;
-    QFileDialog* m_saveDialog = nullptr;
-    QFileDialog* m_openDialog = nullptr;
     bool m_securityOn = false;
     bool m_loggedIn = false;
     bool m_isAdministrator = true;

@@ -1,97 +1,91 @@
 #include "ui/shell/fMainCommands.h"
 
+#include "ui/common/filedialogs.h"
 #include "ui/common/help.h"
+#include "ui/datamanager/fTables.h"
+#include "ui/enrollment/fClassSelector.h"
 #include "ui/scheduling/fFind.h"
 #include "ui/scheduling/fSchedFilter.h"
 #include "ui/scheduling/scheduleview.h"
-#include "ui/shell/fMain.h"
 
 #include "core/common/prompter.h"
 #include "core/common/shell.h"
+#include "core/config/config.h"
 #include "core/config/translate.h"
-#include "ui/datamanager/fTables.h"
-#include "ui/enrollment/fClassSelector.h"
+#include "core/datastore/datamodule.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 
-namespace {
+const QList<TMainCommands::Binding>& TMainCommands::bindings() {
+    // A window that lands adds its line here and its handler below.
+    static const QList<Binding> table = {
+        {"Exit1", &TMainCommands::Exit1Click},
+        {"ExportScheduletoCSV1", &TMainCommands::ExportScheduletoCSV1Click},
+        {"ShowAllClasses1", &TMainCommands::ShowAllClasses1Click},
+        {"Filters1", &TMainCommands::Filters1Click},
+        {"FindStudent1", &TMainCommands::FindStudent1Click},
+        {"FindNext1", &TMainCommands::FindNext1Click},
+        {"RefreshSchedule1", &TMainCommands::RefreshSchedule1Click},
+        {"Index1", &TMainCommands::Index1Click},
+        {"Search1", &TMainCommands::Search1Click},
+        {"Secondary1", &TMainCommands::Secondary1Click},
+        {"CommonQuestions1", &TMainCommands::CommonQuestions1Click},
+        {"EmailFeedback1", &TMainCommands::EmailFeedback1Click},
+        {"AddClasses1", &TMainCommands::AddClasses1Click},
+        {"DataManager1", &TMainCommands::DataManager1Click},
+    };
+    return table;
+}
 
-// Commands whose handler exists. A window that lands adds its line here and its handler below.
-struct Binding {
-    QAction* TfrmMain::*command;
-    void (TMainCommands::*handler)();
-};
+TMainCommands::TMainCommands(TScheduleView& view, QWidget* parent)
+    : QObject(parent), m_view(view), m_parent(parent) {}
 
-const Binding kBindings[] = {
-    {&TfrmMain::Exit1, &TMainCommands::Exit1Click},
-    {&TfrmMain::ExportScheduletoCSV1, &TMainCommands::ExportScheduletoCSV1Click},
-    {&TfrmMain::ShowAllClasses1, &TMainCommands::ShowAllClasses1Click},
-    {&TfrmMain::Filters1, &TMainCommands::Filters1Click},
-    {&TfrmMain::FindStudent1, &TMainCommands::FindStudent1Click},
-    {&TfrmMain::FindNext1, &TMainCommands::FindNext1Click},
-    {&TfrmMain::RefreshSchedule1, &TMainCommands::RefreshSchedule1Click},
-    {&TfrmMain::Index1, &TMainCommands::Index1Click},
-    {&TfrmMain::Search1, &TMainCommands::Search1Click},
-    {&TfrmMain::Secondary1, &TMainCommands::Secondary1Click},
-    {&TfrmMain::CommonQuestions1, &TMainCommands::CommonQuestions1Click},
-    {&TfrmMain::EmailFeedback1, &TMainCommands::EmailFeedback1Click},
-    {&TfrmMain::AddClasses1, &TMainCommands::AddClasses1Click},
-    {&TfrmMain::DataManager1, &TMainCommands::DataManager1Click},
-};
-
-} // namespace
-
-TMainCommands::TMainCommands(TfrmMain& form) : QObject(&form), m_form(form) {}
-
-void TMainCommands::plugAll() {
-    for (const Binding& b : kBindings) {
-        auto handler = b.handler;
-        m_form.plugCommand(m_form.*b.command, [this, handler] { (this->*handler)(); });
-    }
+void TMainCommands::announce(qv::DataChanges what) {
+    if (qv::TDM* dm = qv::TDM::instance()) dm->Changes.announce(what);
 }
 
 void TMainCommands::Exit1Click() {
-    m_form.close();
+    if (m_parent) m_parent->window()->close();
 }
 
 // The check mark has already been toggled by the menu; the timetable follows it.
 void TMainCommands::ExportScheduletoCSV1Click() {
-    QFileDialog* dialog = m_form.SaveDialog1();
+    QFileDialog* dialog = CsvFileDialog(m_parent, QFileDialog::AcceptSave);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
-    m_form.scheduleView().ExportScheduleToCsv(dialog->selectedFiles().constFirst());
+    m_view.ExportScheduleToCsv(dialog->selectedFiles().constFirst());
 }
 
+// The view already follows the check mark the menu toggled.
 void TMainCommands::ShowAllClasses1Click() {
-    m_form.RefreshSchedule();
+    m_view.RefreshSchedule();
 }
 
 void TMainCommands::Filters1Click() {
-    if (ShowScheduleFilter(&m_form)) m_form.RefreshSchedule();
+    if (ShowScheduleFilter(m_parent)) announce(qv::DataChange::Filter);
 }
 
 // Find Student performs Find Next itself; the timetable follows the filter it set.
 void TMainCommands::FindStudent1Click() {
-    if (FindStudent(&m_form)) m_form.RefreshSchedule();
+    if (FindStudent(m_parent)) announce(qv::DataChange::Filter);
 }
 
 void TMainCommands::FindNext1Click() {
     FindNextStudent();
-    m_form.RefreshSchedule();
+    announce(qv::DataChange::Filter);
 }
 
 void TMainCommands::RefreshSchedule1Click() {
-    m_form.RefreshSchedule();
+    m_view.RefreshSchedule();
 }
 
 void TMainCommands::DataManager1Click() {
-    // The timetable follows what was changed there through the change notices.
-    ShowDataManager(&m_form);
+    ShowDataManager(m_parent);
 }
 
 void TMainCommands::AddClasses1Click() {
-    if (ShowClassSelector(&m_form)) m_form.RefreshSchedule();
+    ShowClassSelector(m_parent);
 }
 
 void TMainCommands::Index1Click() {
@@ -103,7 +97,7 @@ void TMainCommands::Search1Click() {
 }
 
 void TMainCommands::Secondary1Click() {
-    const QString file = m_form.secondaryHelpFile();
+    const QString file = qv::hasConfig() ? qv::config().SecHelpFile : QString();
     if (file.isEmpty() || !QFileInfo::exists(file)) return;
     if (!qv::ShellOpen(file))
         qv::MsgBox(qv::TranslateText(QStringLiteral("Could not open")) + QLatin1Char(' ') + file +
@@ -129,7 +123,7 @@ QUrl TMainCommands::feedbackUrl(const QString& text) {
 void TMainCommands::EmailFeedback1Click() {
     bool ok = false;
     const QString text =
-        QInputDialog::getText(&m_form, QStringLiteral("Enter Message"),
+        QInputDialog::getText(m_parent, QStringLiteral("Enter Message"),
                               QStringLiteral("What is the query or comment you would like to send?"),
                               QLineEdit::Normal, QString(), &ok);
     if (!ok || text.isEmpty()) return;
@@ -139,5 +133,5 @@ void TMainCommands::EmailFeedback1Click() {
 void TMainCommands::LangExec(QAction* item) {
     QString name = item->text();
     name.remove(QLatin1Char('&'));
-    m_form.SwitchLanguage(name);
+    emit languageChosen(name);
 }

@@ -1,21 +1,33 @@
 #pragma once
 
+#include "core/datastore/changenotifier.h"
+
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 class QAction;
-class TfrmMain;
+class QWidget;
+class TScheduleView;
 
-// The main window's own commands. Commands that open another subsystem's window get their handler
-// here too, added to the table in fMainCommands.cpp when that window exists; until then they stay
+// The main window's own commands. They act on the timetable view and open their dialogs over the
+// parent widget; what they change in the data or the filter reaches the timetable through the data
+// module's change notices. Commands that open another subsystem's window get their handler here
+// too, added to the table in fMainCommands.cpp when that window exists; until then they stay
 // disabled in the menu.
 class TMainCommands : public QObject {
     Q_OBJECT
 public:
-    explicit TMainCommands(TfrmMain& form);
+    TMainCommands(TScheduleView& view, QWidget* parent);
 
-    // Plugs every handler of the table into the window.
-    void plugAll();
+    // A command by its object name ("Exit1") and its handler.
+    struct Binding {
+        const char* command;
+        void (TMainCommands::*handler)();
+    };
+    // Every command whose handler exists.
+    static const QList<Binding>& bindings();
 
     void Exit1Click();
     void ExportScheduletoCSV1Click();
@@ -24,9 +36,9 @@ public:
     void FindStudent1Click();
     void FindNext1Click();
     void RefreshSchedule1Click();
-    // Edit Cl&ass Enrollment; the timetable is rebuilt once the window closes.
+    // Edit Cl&ass Enrollment; the saved enrollments announce themselves.
     void AddClasses1Click();
-    // Data &Manager; class times and classes may have changed when it closes.
+    // Data &Manager; what is changed there announces itself.
     void DataManager1Click();
     void Index1Click();
     void Search1Click();
@@ -41,6 +53,14 @@ public:
     // The "mailto:" link for a feedback text, every part percent-encoded.
     static QUrl feedbackUrl(const QString& text);
 
+signals:
+    // An item of the Language sub-menu was chosen (its caption without the accelerator).
+    void languageChosen(const QString& name);
+
 private:
-    TfrmMain& m_form;
+    // Tells the program's data module's listeners what a command changed.
+    static void announce(qv::DataChanges what);
+
+    TScheduleView& m_view;
+    QPointer<QWidget> m_parent;
 };

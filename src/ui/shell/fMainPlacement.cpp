@@ -12,19 +12,17 @@
 
 void TfrmMain::attachPlacement() {
     m_placement = new TPlacementCommands(
-        Planner1, {Deleteclass1, Addclass1, Editclass1, Assigntoroom1, Assigntoinstructor1}, this);
-    m_placement->rebuild = [this] { RefreshSchedule(); };
-    m_placement->showAllClasses = [this] { return ShowAllClasses1 && ShowAllClasses1->isChecked(); };
-    m_placement->setAllowed = [this](QAction* command, bool allowed) { setCommandAllowed(command, allowed); };
+        Planner1, &scheduleView(), {Deleteclass1, Addclass1, Editclass1, Assigntoroom1, Assigntoinstructor1},
+        this);
+    connect(m_placement, &TPlacementCommands::commandAllowed, this, &TfrmMain::setCommandAllowed);
+    connect(m_placement, &TPlacementCommands::editClassRequested, this,
+            [this](const QString& cls) { ShowDataManager(this, QStringLiteral("Classes"), cls); });
 
     TPlacementCommands* p = m_placement;
     plugCommand(Deleteclass1, [p] { p->Deleteclass1Click(); });
     plugCommand(Addclass1, [p] { p->Addclass1Click(); });
     plugCommand(Assigntoroom1, [p] { p->Assigntoroom1Click(); });
     plugCommand(Assigntoinstructor1, [p] { p->Assigntoinstructor1Click(); });
-    m_placement->editClass = [this](const QString& cls) {
-        ShowDataManager(this, QStringLiteral("Classes"), cls);
-    };
     plugCommand(Editclass1, [p] { p->Editclass1Click(); });
     // Offered once the menu has opened on a block that allows them.
     for (QAction* a : {Addclass1, Assigntoroom1, Assigntoinstructor1})
@@ -32,12 +30,10 @@ void TfrmMain::attachPlacement() {
 
     plugCommand(ManageAvailability1, [this] { ShowManageAvailability(this); });
 
-    // The automatic schedulers replace classes wholesale; the timetable then shows the new ones.
+    // The automatic schedulers replace classes wholesale; their changes announce themselves.
     for (auto [command, run] : {std::pair{AutoSchedulebyRequirements1, &::AutoSchedulebyRequirements},
                                 std::pair{AssignRoomstoClasses1, &::AssignRoomstoClasses},
                                 std::pair{AssignInstructorstoClasses1, &::AssignInstructorstoClasses},
                                 std::pair{AssignStudentstoGroups1, &::AssignStudentstoGroups}})
-        plugCommand(command, [this, run] {
-            if (run(this)) RefreshSchedule();
-        });
+        plugCommand(command, [this, run] { run(this); });
 }

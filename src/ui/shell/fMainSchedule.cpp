@@ -14,9 +14,13 @@
 TScheduleView& TfrmMain::scheduleView() {
     if (auto* view = findChild<TScheduleView*>(QString(), Qt::FindDirectChildrenOnly)) return *view;
     auto* view = new TScheduleView(Planner1, this);
-    view->setStatusPanel = [this](int panel, const QString& text) { setStatusPanel(panel, text); };
-    view->setDeleteClassAllowed = [this](bool allowed) { setCommandAllowed(Deleteclass1, allowed); };
-    view->showAllClasses = [this] { return ShowAllClasses1 && ShowAllClasses1->isChecked(); };
+    connect(view, &TScheduleView::statusPanelChanged, this, &TfrmMain::setStatusPanel);
+    connect(view, &TScheduleView::deleteClassAllowedChanged, this,
+            [this](bool allowed) { setCommandAllowed(Deleteclass1, allowed); });
+    if (ShowAllClasses1) {
+        view->setShowAllClasses(ShowAllClasses1->isChecked());
+        connect(ShowAllClasses1, &QAction::toggled, view, &TScheduleView::setShowAllClasses);
+    }
     view->gridMirror = StringAlignGrid1;
     return *view;
 }
@@ -56,6 +60,10 @@ void TfrmMain::followChanges(qv::TChangeNotifier& changes) {
                     C::Settings | C::Filter))
             m_rebuildTimer->start();
     });
+}
+
+bool TfrmMain::rebuildPending() const {
+    return m_rebuildTimer && m_rebuildTimer->isActive();
 }
 
 void TfrmMain::rebuildAfterChanges() {

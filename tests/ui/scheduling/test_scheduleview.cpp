@@ -39,9 +39,10 @@ protected:
         addStudent("S1");
         enroll("S1", "ART");
         view = new TScheduleView(&planner, &planner);
-        view->setStatusPanel = [this](int panel, const QString& text) { panels[panel] = text; };
-        view->setDeleteClassAllowed = [this](bool allowed) { deleteAllowed = allowed; };
-        view->showAllClasses = [this] { return showAll; };
+        QObject::connect(view, &TScheduleView::statusPanelChanged,
+                         [this](int panel, const QString& text) { panels[panel] = text; });
+        QObject::connect(view, &TScheduleView::deleteClassAllowedChanged,
+                         [this](bool allowed) { deleteAllowed = allowed; });
     }
     void TearDown() override {
         delete view;
@@ -79,7 +80,6 @@ protected:
     TScheduleView* view = nullptr;
     QString panels[3];
     bool deleteAllowed = false;
-    bool showAll = false;
 };
 
 } // namespace
@@ -117,7 +117,7 @@ TEST_F(ScheduleView, FillsThePlannerAndTheStatusBar) {
     EXPECT_FALSE(deleteAllowed);
 
     // Show all classes: every class, the filter's white.
-    showAll = true;
+    view->setShowAllClasses(true);
     filter().StudentFilter = "S1";
     view->RefreshSchedule();
     EXPECT_EQ(classBlocks().size(), 4);

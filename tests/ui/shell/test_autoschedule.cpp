@@ -97,7 +97,8 @@ TEST_F(AutoScheduleWindow, TheMenuCommandBuildsTheClassesAndTheTimetableShowsThe
     (*p).answer(BtnYes, "Running this function will cause all classes to be reassigned. Continue?");
     ASSERT_TRUE(w->runCommand(w->AutoSchedulebyRequirements1));
     EXPECT_EQ((*p).texts().last(), "Class requirements scheduling complete.");
-    EXPECT_EQ(blocks(), QStringList({"MATHA", "MATHB"}));
+    // The timetable follows the notice of the new classes.
+    QTRY_COMPARE_WITH_TIMEOUT(blocks(), QStringList({"MATHA", "MATHB"}), 2000);
     // The status dialog is gone with the job.
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<TfrmStatusDialog*>(top) && top->isVisible());
@@ -121,6 +122,7 @@ TEST_F(AutoScheduleWindow, EscInTheStatusDialogLeavesTheTimetableAsItWas) {
     ASSERT_TRUE(w->runCommand(w->AutoSchedulebyRequirements1));
     poll.stop();
     ASSERT_TRUE(pressed);
+    QTest::qWait(10);
     EXPECT_EQ(dm.DB.scalar("SELECT group_concat(Class) FROM Classes").toString(), "OLD");
     EXPECT_EQ(blocks(), QStringList{"OLD"});
 }

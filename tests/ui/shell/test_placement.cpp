@@ -117,6 +117,19 @@ protected:
         QTest::mouseMove(vp, (from + to) / 2 + QPoint(0, 1));
         QTest::mouseMove(vp, to);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+        settle();
+    }
+    // Runs a command as a click would, then lets the timetable follow what it changed.
+    bool run(QAction* command) {
+        const bool ran = w->runCommand(command);
+        settle();
+        return ran;
+    }
+    // The timetable rebuilds from the event loop after change notices.
+    void settle() {
+        for (int i = 0; i < 1000 && w->rebuildPending(); ++i)
+            QTest::qWait(1);
+        ASSERT_FALSE(w->rebuildPending());
     }
     int rowHeight() { return planner().cellRect(0, 0).height(); }
     int colWidth() { return planner().cellRect(0, 0).width(); }
@@ -201,7 +214,7 @@ TEST_F(Placement, DeleteActsOnTheStudentShownAndNeverStrandsEnrollments) {
     w->RefreshSchedule();
     rightClick("MATH", kMonday);
     p->answer(BtnYes, "Are you sure you want to delete this class?");
-    w->runCommand(w->Deleteclass1);
+    run(w->Deleteclass1);
     EXPECT_EQ(field("MATH", "Class"), "MATH");
     EXPECT_TRUE(dm.DB.scalar("SELECT 1 FROM StudentClasses WHERE StudentID = 'S1'").isNull());
 
@@ -211,11 +224,11 @@ TEST_F(Placement, DeleteActsOnTheStudentShownAndNeverStrandsEnrollments) {
     setFilter("", "", "", false);
     rightClick("BIO", kMonday);
     p->answer(BtnNo, "2 students are enrolled in it");
-    w->runCommand(w->Deleteclass1);
+    run(w->Deleteclass1);
     EXPECT_EQ(field("BIO", "Class"), "BIO");
     EXPECT_EQ(dm.DB.scalar("SELECT COUNT(*) FROM StudentClasses WHERE Class = 'BIO'").toInt(), 2);
     p->answer(BtnYes, "2 students are enrolled in it");
-    w->runCommand(w->Deleteclass1);
+    run(w->Deleteclass1);
     EXPECT_EQ(field("BIO", "Class"), "");
     EXPECT_EQ(dm.DB.scalar("SELECT COUNT(*) FROM StudentClasses WHERE Class = 'BIO'").toInt(), 0);
     EXPECT_EQ(block("BIO", kMonday), -1);
@@ -226,7 +239,7 @@ TEST_F(Placement, DeleteActsOnTheStudentShownAndNeverStrandsEnrollments) {
         "INSERT INTO Attendance (StudentID, AttendanceDate, ClassID) VALUES ('S2', '2024-03-07', 'CHEM')");
     rightClick("CHEM", 4);
     const int before = int(p->boxes().size());
-    w->runCommand(w->Deleteclass1);
+    run(w->Deleteclass1);
     ASSERT_EQ(int(p->boxes().size()), before + 1);
     EXPECT_EQ(p->boxes().last().text,
               "CHEM is not deleted: 1 students are enrolled in it, and 1 attendance and 0 "
@@ -239,25 +252,25 @@ TEST_F(Placement, DeleteRemovesWhatTheFilterShows) {
     setFilter("", "Jones", "", false);
     rightClick("MATH", kMonday);
     p->answer(BtnNo, "Are you sure you want to delete this class?");
-    w->runCommand(w->Deleteclass1);
+    run(w->Deleteclass1);
     EXPECT_EQ(field("MATH", "Instructor"), "Jones");
 
     p->answer(BtnYes, "Are you sure you want to delete this class?");
-    w->runCommand(w->Deleteclass1);
+    run(w->Deleteclass1);
     EXPECT_EQ(field("MATH", "Instructor"), "");
     EXPECT_EQ(block("MATH", kMonday), -1) << "rebuilt: Jones teaches it no more";
 
     setFilter("", "", "S1", true);
     rightClick("MATH", kMonday);
     p->answer(BtnYes, "delete this class");
-    w->runCommand(w->Deleteclass1);
+    run(w->Deleteclass1);
     EXPECT_TRUE(dm.DB.scalar("SELECT 1 FROM StudentClasses WHERE StudentID = 'S1'").isNull());
     EXPECT_EQ(field("MATH", "Class"), "MATH");
 
     setFilter("", "", "", false);
     rightClick("CHEM", 4);
     p->answer(BtnYes, "delete this class");
-    w->runCommand(w->Deleteclass1);
+    run(w->Deleteclass1);
     EXPECT_EQ(field("CHEM", "Class"), "");
     EXPECT_EQ(block("CHEM", 4), -1);
 }
@@ -267,24 +280,24 @@ TEST_F(Placement, AddClassRefusalsAndATentativeEnrollment) {
     setFilter("", "", "S1", true);
 
     rightClick("BIO", kMonday);
-    w->runCommand(w->Addclass1);
+    run(w->Addclass1);
     EXPECT_EQ(p->texts().value(0), "BIO is already at maximum capacity.");
 
     unavailable("S1", EntityStudent);
     rightClick("CHEM", 4);
-    w->runCommand(w->Addclass1);
+    run(w->Addclass1);
     EXPECT_EQ(p->texts().value(1), "S1 is not available during CHEM.");
     dm.DB.exec("DELETE FROM Availability");
 
     p->answer(BtnNo, "Are you sure you want to add this class?");
-    w->runCommand(w->Addclass1);
+    run(w->Addclass1);
     EXPECT_TRUE(dm.DB.scalar("SELECT 1 FROM StudentClasses WHERE Class = 'CHEM'").isNull());
 
     // An ordinary user with tentative scheduling on.
     config->IsAdministrator = false;
     config->TentativeUserScheduling = true;
     p->answer(BtnYes, "Are you sure you want to add this class?");
-    w->runCommand(w->Addclass1);
+    run(w->Addclass1);
     EXPECT_EQ(dm.DB.scalar("SELECT StudentID || Paid || Tentative FROM StudentClasses WHERE Class = 'CHEM'")
                   .toString(),
               "S101");
@@ -301,24 +314,24 @@ TEST_F(Placement, AssignToRoom) {
     ASSERT_TRUE(w->Assigntoroom1->isEnabled());
 
     p->answer(BtnNo, "Are you sure you want to assign this class to the current room?");
-    w->runCommand(w->Assigntoroom1);
+    run(w->Assigntoroom1);
     EXPECT_EQ(field("MATH", "Room"), "B12");
 
     addClass("PHYS", "Mo", "09:30", "10:30", "C3", "", 5);
     p->answer(BtnYes, "current room");
-    w->runCommand(w->Assigntoroom1);
+    run(w->Assigntoroom1);
     EXPECT_TRUE(p->saw("This room cannot be assigned to the current class due to a conflict."));
     dm.DB.exec("DELETE FROM Classes WHERE Class = 'PHYS'");
 
     unavailable("C3", EntityRoom);
     p->answer(BtnYes, "current room");
-    w->runCommand(w->Assigntoroom1);
+    run(w->Assigntoroom1);
     EXPECT_TRUE(p->saw("This room is not available during the class MATH."));
     EXPECT_EQ(field("MATH", "Room"), "B12");
     dm.DB.exec("DELETE FROM Availability");
 
     p->answer(BtnYes, "current room");
-    w->runCommand(w->Assigntoroom1);
+    run(w->Assigntoroom1);
     EXPECT_EQ(field("MATH", "Room"), "C3");
     const int math = block("MATH", kMonday);
     ASSERT_GE(math, 0);
@@ -331,23 +344,23 @@ TEST_F(Placement, AssignToInstructor) {
     rightClick("MATH", kMonday);
 
     unavailable("Smith", EntityInstructor);
-    w->runCommand(w->Assigntoinstructor1);
+    run(w->Assigntoinstructor1);
     EXPECT_EQ(p->texts(), QStringList{"The instructor is not available at this time."});
     dm.DB.exec("DELETE FROM Availability");
 
     p->answer(BtnNo, "Are you sure you want to assign this class to the current instructor?");
-    w->runCommand(w->Assigntoinstructor1);
+    run(w->Assigntoinstructor1);
     EXPECT_EQ(field("MATH", "Instructor"), "Jones");
 
     addClass("GEO", "We", "09:30", "10:30", "C3", "Smith", 5);
     p->answer(BtnYes, "current instructor");
-    w->runCommand(w->Assigntoinstructor1);
+    run(w->Assigntoinstructor1);
     EXPECT_TRUE(p->saw("The instructor is already teaching a class at this time."));
     EXPECT_EQ(field("MATH", "Instructor"), "Jones");
 
     rightClick("CHEM", 4);
     p->answer(BtnYes, "current instructor");
-    w->runCommand(w->Assigntoinstructor1);
+    run(w->Assigntoinstructor1);
     EXPECT_EQ(field("CHEM", "Instructor"), "Smith");
 }
 
@@ -420,7 +433,7 @@ TEST_F(Placement, ADragAcrossAShortRowKeepsTheClassLength) {
     EXPECT_EQ(field("MATH", "StartTime") + "-" + field("MATH", "EndTime"), "10:00:00-10:15:00");
 }
 
-TEST_F(Placement, EditClassOpensTheDataManagerOnTheClassAndRebuildsAfter) {
+TEST_F(Placement, EditClassOpensTheDataManagerOnTheClassAndTheTimetableFollowsTheEdit) {
     rightClick("CHEM", 4);
     bool onClass = false;
     QTimer::singleShot(0, [&] {
@@ -428,11 +441,14 @@ TEST_F(Placement, EditClassOpensTheDataManagerOnTheClassAndRebuildsAfter) {
         ASSERT_NE(tables, nullptr);
         onClass = tables->PageControl1->currentIndex() == tables->pageIndexOf("Classes") &&
                   dm.tblClasses.text("Class") == "CHEM";
-        // An edit made meanwhile shows once the window closes.
-        dm.DB.exec("UPDATE Classes SET StartTime = '14:00:00', EndTime = '15:00:00' WHERE Class = 'CHEM'");
+        // An edit posted there, on the class it opened on.
+        dm.tblClasses.edit();
+        dm.tblClasses.setValue("StartTime", QTime(14, 0));
+        dm.tblClasses.setValue("EndTime", QTime(15, 0));
+        dm.tblClasses.post();
         tables->reject();
     });
-    EXPECT_TRUE(w->runCommand(w->Editclass1));
+    EXPECT_TRUE(run(w->Editclass1));
     EXPECT_TRUE(onClass);
     const int chem = block("CHEM", 4);
     ASSERT_GE(chem, 0);
@@ -447,7 +463,7 @@ TEST_F(Placement, ManageAvailabilityOpensFromTheToolsMenuUnlessReadOnly) {
             form->reject();
         }
     });
-    EXPECT_TRUE(w->runCommand(w->ManageAvailability1));
+    EXPECT_TRUE(run(w->ManageAvailability1));
     EXPECT_EQ(opened, "Manage Availability");
 
     qvtest::PrompterScope p;
@@ -456,7 +472,7 @@ TEST_F(Placement, ManageAvailabilityOpensFromTheToolsMenuUnlessReadOnly) {
     QTimer::singleShot(0, [] {
         if (QWidget* m = QApplication::activeModalWidget()) m->close();
     });
-    w->runCommand(w->ManageAvailability1);
+    run(w->ManageAvailability1);
     EXPECT_EQ(p->texts(), QStringList{"Only Administrators may manage availability."});
 }
 
