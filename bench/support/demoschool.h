@@ -15,7 +15,7 @@ namespace qvbench {
 // The data folder of the demo school of this size (seed 1), made on first use under
 // <build>/bench-schools/ and reused by later runs. A change to the generator that changes its
 // data must raise kSchoolVersion so that old copies are made again.
-constexpr int kSchoolVersion = 2;
+constexpr int kSchoolVersion = 3;
 QString DemoSchoolFolder(qv::DemoSize size);
 QString SizeLabel(const benchmark::State& state); // "large" for the size in range(0)
 

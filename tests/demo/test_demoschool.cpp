@@ -320,7 +320,8 @@ TEST(DemoSchool, KilledWhileWritingLeavesNoSchoolAndARerunBuildsIt) {
     GenerateDemoSchool(dir, DemoSize::Small, 1);
     EXPECT_TRUE(HasDataFiles(dir));
     EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{"Quorvin.db"});
+              (QStringList{"Quorvin.db", "Reports"}));
+    EXPECT_EQ(QDir(dir + "/Reports").entryList(QDir::Files), QStringList{DemoWishListName});
 }
 #endif
 

@@ -1,10 +1,11 @@
-// "quorvin auto-schedule" and "quorvin assign" on real data folders: exit codes, --yes, and the
-// failure explanation on stderr.
+// "quorvin auto-schedule", "quorvin assign" and "quorvin bulk-schedule" on real data folders: exit codes,
+// --yes, and the failure explanation on stderr.
 #include "core/datastore/database.h"
 #include "core/datastore/datafolder.h"
 #include "core/session/autoschedcommand.h"
 #include "tempfolder.h"
 
+#include <QFile>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -99,6 +100,61 @@ TEST_F(AutoScheduleCommand, AssignNamesWhatToGiveOut) {
     EXPECT_EQ(run(&RunAssignCommand, {"--data-folder", dir, "rooms", "--yes"}), 0) << err.toStdString();
     EXPECT_TRUE(out.contains("1 classes given rooms")) << out.toStdString();
     EXPECT_EQ(classes(), "OLD:B12");
+}
+
+TEST_F(AutoScheduleCommand, BulkScheduleExitCodesAndYes) {
+    db.exec("INSERT INTO Students (StudentID) VALUES ('S1'), ('S2')");
+    db.exec("INSERT INTO Classes (Class, ClassType, Days, StartTime, EndTime, Capacity) "
+            "VALUES ('M1', 'MATH', 'Mo', '09:00:00', '10:00:00', 20)");
+    const QString dir = folder.path();
+    const auto list = [&](const char* name, const QByteArray& bytes) {
+        QFile f(folder.file(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return folder.file(name);
+    };
+    const QString good = list("good.csv", "S1,MATH\n\"S2\",MATH\nGhost,MATH\n");
+    const struct {
+        QStringList args;
+        int code;
+        const char* errPart;
+        const char* outPart;
+    } cases[] = {
+        {{"--data-folder", dir}, 2, "--file is required", ""},
+        {{"--data-folder", dir, "--file"}, 2, "--file needs a value", ""},
+        {{"--data-folder", dir, "--file", good, "--max-steps", "3"}, 2, "unknown option --max-steps", ""},
+        {{"--data-folder", dir, "--file", good, "--override-prerequisites=yes"}, 2, "takes no value", ""},
+        {{"--data-folder", dir, "--file", folder.file("none.csv")}, 1, "cannot read", ""},
+        {{"--data-folder", dir, "--file", list("bin.csv", QByteArray("S1\0MATH", 7)), "--yes"},
+         1,
+         "is not a text file",
+         ""},
+        {{"--data-folder", dir, "--file", list("dup.csv", "S1,MATH\nS1,ART\n"), "--yes"},
+         1,
+         "duplicated in this list: S1",
+         ""},
+        {{"--data-folder", dir, "--file", list("blank.csv", "\n\n"), "--yes"}, 1, "contains no classes", ""},
+        {{"--data-folder", folder.file("nowhere"), "--file", good}, 1, "is not a data folder", ""},
+        {{"--data-folder", dir, "--file", good},
+         1,
+         "nothing changed (add --yes",
+         "Students that would be enrolled: 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(run(&RunBulkScheduleCommand, c.args), c.code);
+        EXPECT_TRUE(err.contains(c.errPart)) << err.toStdString();
+        EXPECT_EQ(err.count('\n'), 1) << "one line on stderr";
+        EXPECT_TRUE(out.contains(c.outPart)) << out.toStdString();
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM StudentClasses").toInt(), 0);
+    }
+
+    EXPECT_EQ(run(&RunBulkScheduleCommand, {"--data-folder", dir, "--file", good, "--yes"}), 0)
+        << err.toStdString();
+    EXPECT_TRUE(out.contains("Students enrolled: 2\n  line 1: S1: M1\n  line 2: S2: M1"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("Lines refused: 1\n  line 3: unknown student \"Ghost\"")) << out.toStdString();
+    EXPECT_EQ(db.scalar("SELECT group_concat(StudentID, ' ') FROM StudentClasses").toString(), "S1 S2");
 }
 
 } // namespace

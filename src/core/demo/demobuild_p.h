@@ -32,6 +32,14 @@ void BuildStudents(School& school, DemoRandom& rng);
 void EnrollStudents(School& school, const Plan& plan, DemoRandom& rng);
 void BuildRecords(School& school, const Plan& plan, DemoRandom& rng);
 
+// How strongly students ask for a course: the courses of their own grade come first.
+int Demand(int course);
+// The student's grade allows the course, its prerequisites are completed and it is not.
+bool Eligible(const Student& s, int course);
+// The wish list a newcomer can hand to the bulk scheduler: for each student, up to six courses
+// with classes that the student may take and is not taking yet, one CSV line per student.
+QStringList WishLines(const School& school, DemoRandom& rng);
+
 Address MakeAddress(DemoRandom& rng);
 QString PersonName(DemoRandom& rng, bool female);
 

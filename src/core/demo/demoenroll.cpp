@@ -7,19 +7,6 @@
 
 namespace qv::demo {
 
-namespace {
-
-QString Latin(const char* s) {
-    return QString::fromLatin1(s);
-}
-
-// What one student may still take, and what the student has taken so far.
-struct Record {
-    std::vector<int> eligible;            // courses allowed by grade and prerequisites, not yet completed
-    std::vector<char> taken;              // [course]
-    std::vector<std::vector<int>> byTerm; // classes per term slot (workshops last)
-};
-
 // How strongly students ask for a course: the courses of their own grade come first.
 int Demand(int course) {
     const CourseDef& c = Courses()[size_t(course)];
@@ -34,10 +21,23 @@ bool Eligible(const Student& s, int course) {
                            [&](const Completed& x) { return x.course == ci; });
     };
     if (done(course)) return false;
-    for (const QString& p : Latin(c.preReqs).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString& p : QString::fromLatin1(c.preReqs).split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (!done(CourseIndex(p.toLatin1().constData()))) return false;
     return true;
 }
+
+namespace {
+
+QString Latin(const char* s) {
+    return QString::fromLatin1(s);
+}
+
+// What one student may still take, and what the student has taken so far.
+struct Record {
+    std::vector<int> eligible;            // courses allowed by grade and prerequisites, not yet completed
+    std::vector<char> taken;              // [course]
+    std::vector<std::vector<int>> byTerm; // classes per term slot (workshops last)
+};
 
 class Enroller {
 public:

@@ -3,11 +3,13 @@
 #include "core/common/progress.h"
 #include "core/datastore/database.h"
 #include "core/datastore/datafolder.h"
+#include "core/demo/demobuild_p.h"
 #include "core/demo/demomodel.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace qv {
@@ -84,6 +86,21 @@ QString CheckFolder(const QString& folder) {
     return {};
 }
 
+// The wish list for trying the bulk scheduler: Reports/wishes.csv, made with its own random stream.
+void writeWishes(const QString& dir, const demo::School& school, DemoSize size, quint64 seed) {
+    const QString reports = dir + QStringLiteral("Reports/");
+    QDir().mkpath(reports);
+    DemoRandom rng(seed * 4 + quint64(size) + 0x5715);
+    QSaveFile f(reports + DemoWishListName);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(demo::WishLines(school, rng).join(QLatin1Char('\n')).toUtf8() + '\n');
+        if (f.commit()) return;
+    }
+    throw DemoError(
+        QStringLiteral("The demo school is in place, but its wish list %1 could not be written: %2")
+            .arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
+}
+
 } // namespace
 
 DemoSchoolCounts GenerateDemoSchool(const QString& folder, DemoSize size, quint64 seed, Progress* progress) {
@@ -126,6 +143,7 @@ DemoSchoolCounts GenerateDemoSchool(const QString& folder, DemoSize size, quint6
         if (!QFile::rename(work + TDatabase::databaseFileName(), dir + TDatabase::databaseFileName()))
             throw DemoError(QStringLiteral("The demo school could not be moved into %1.")
                                 .arg(QDir::toNativeSeparators(dir)));
+        writeWishes(dir, school, size, seed);
         p->setValue(p->maximum());
         return counts;
     } catch (...) {

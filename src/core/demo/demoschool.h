@@ -56,6 +56,10 @@ struct DemoSchoolCounts {
     int rows(const QString& table) const;
 };
 
+// The wish list every demo school has in its Reports folder: one line per student, the student's
+// key and up to six class types, ready for "Auto Schedule Students In Bulk".
+inline const QString DemoWishListName = QStringLiteral("wishes.csv");
+
 DemoSchoolCounts GenerateDemoSchool(const QString& folder, DemoSize size, quint64 seed = 1,
                                     Progress* progress = nullptr);
 

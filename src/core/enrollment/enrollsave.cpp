@@ -150,18 +150,26 @@ EnrollmentSaveResult SaveEnrollment(TDM& dm, const QStringList& students, const 
     return result;
 }
 
+void RefreshEnrollmentTables(TDM& dm) {
+    refreshComponents(dm);
+}
+
+void WriteScheduleRows(TDM& dm, const QString& scheduleLine, const QString& student) {
+    const bool tentative = TentativeEnrollment();
+    const int n = CountFields(scheduleLine, u'\t');
+    for (int i = 0; i < n; ++i) {
+        const QString cls = GetField(scheduleLine, u'\t', i);
+        dm.DB.exec(kInsertRow, {student, cls, false, tentative});
+        dm.DB.exec(QStringLiteral("DELETE FROM WaitingList WHERE StudentID = ? AND ClassType IN "
+                                  "(SELECT ClassType FROM Classes WHERE Class = ?)"),
+                   {student, cls});
+    }
+}
+
 bool EnrollInSchedule(TDM& dm, const QString& scheduleLine, const QString& student) {
     try {
         TransactionGuard tx(dm.DB);
-        const bool tentative = TentativeEnrollment();
-        const int n = CountFields(scheduleLine, u'\t');
-        for (int i = 0; i < n; ++i) {
-            const QString cls = GetField(scheduleLine, u'\t', i);
-            dm.DB.exec(kInsertRow, {student, cls, false, tentative});
-            dm.DB.exec(QStringLiteral("DELETE FROM WaitingList WHERE StudentID = ? AND ClassType IN "
-                                      "(SELECT ClassType FROM Classes WHERE Class = ?)"),
-                       {student, cls});
-        }
+        WriteScheduleRows(dm, scheduleLine, student);
         tx.commit();
     } catch (const EngineError&) {
         refreshComponents(dm);

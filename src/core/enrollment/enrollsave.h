@@ -32,5 +32,10 @@ EnrollmentSaveResult SaveEnrollment(TDM& dm, const QStringList& students, const 
 // removes the matching waiting-list rows. False, with everything rolled back and nothing shown,
 // when any row cannot be written (for example a class the student already has).
 bool EnrollInSchedule(TDM& dm, const QString& scheduleLine, const QString& student);
+// The statements of EnrollInSchedule inside the caller's transaction; throws EngineError.
+void WriteScheduleRows(TDM& dm, const QString& scheduleLine, const QString& student);
+// Lets the data module's open StudentClasses and WaitingList components re-read their rows after
+// statements wrote them.
+void RefreshEnrollmentTables(TDM& dm);
 
 } // namespace qv

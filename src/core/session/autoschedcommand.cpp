@@ -5,6 +5,7 @@
 #include "core/datastore/datafolder.h"
 #include "core/datastore/datamodule.h"
 #include "core/datastore/engineerror.h"
+#include "core/enrollment/bulkschedule.h"
 #include "core/scheduling/autoassign.h"
 #include "core/scheduling/classclash.h"
 #include "core/scheduling/requirements.h"
@@ -18,6 +19,8 @@ namespace qv {
 
 const char* const AutoScheduleUsage = "auto-schedule --data-folder DIR [--yes] [--max-seconds N]";
 const char* const AssignUsage = "assign --data-folder DIR rooms|instructors|groups [--yes] [--max-steps N]";
+const char* const BulkScheduleUsage =
+    "bulk-schedule --data-folder DIR --file LIST [--yes] [--override-prerequisites]";
 
 namespace {
 
@@ -71,11 +74,15 @@ struct Options {
     bool yes = false;
     qint64 limit = 0;
     QStringList positional;
+    // bulk-schedule's own
+    QString file;
+    bool overridePreReqs = false;
 };
 
-// Parses --data-folder DIR, --yes and the limit option; "" when fine, else the error.
-QString parse(const QStringList& args, const QString& limitOption, Options& o) {
-    bool haveFolder = false, haveLimit = false;
+// Parses --data-folder DIR, --yes and the limit option (bulk-schedule: --file and
+// --override-prerequisites instead of a limit); "" when fine, else the error.
+QString parse(const QStringList& args, const QString& limitOption, Options& o, bool bulk = false) {
+    bool haveFolder = false, haveLimit = false, haveFile = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString option = args[i];
         QString value;
@@ -99,7 +106,15 @@ QString parse(const QStringList& args, const QString& limitOption, Options& o) {
             if (!take() || value.trimmed().isEmpty()) return QStringLiteral("--data-folder needs a value");
             haveFolder = true;
             o.folder = value;
-        } else if (option == limitOption) {
+        } else if (bulk && option == QLatin1String("--file")) {
+            if (haveFile) return QStringLiteral("--file is given twice");
+            if (!take() || value.trimmed().isEmpty()) return QStringLiteral("--file needs a value");
+            haveFile = true;
+            o.file = value;
+        } else if (bulk && option == QLatin1String("--override-prerequisites")) {
+            if (inlineValue) return QStringLiteral("--override-prerequisites takes no value");
+            o.overridePreReqs = true;
+        } else if (!bulk && option == limitOption) {
             if (haveLimit) return option + QStringLiteral(" is given twice");
             bool ok = false;
             if (take()) o.limit = value.toLongLong(&ok);
@@ -112,6 +127,7 @@ QString parse(const QStringList& args, const QString& limitOption, Options& o) {
         }
     }
     if (!haveFolder) return QStringLiteral("--data-folder is required");
+    if (bulk && !haveFile) return QStringLiteral("--file is required");
     return {};
 }
 
@@ -215,6 +231,36 @@ int RunAssignCommand(const QStringList& args, QTextStream& out, QTextStream& err
                                  : QStringLiteral("%1 classes given %2").arg(run.assigned).arg(kind);
         out << "quorvin " << command << ": " << done << "\n" << Qt::flush;
         return 0;
+    });
+}
+
+int RunBulkScheduleCommand(const QStringList& args, QTextStream& out, QTextStream& err, bool progressOnErr) {
+    const char* command = "bulk-schedule";
+    Options o;
+    const QString problem = parse(args, {}, o, true);
+    if (!problem.isEmpty()) return usage(err, command, problem);
+    if (!o.positional.isEmpty())
+        return usage(err, command, QStringLiteral("unexpected argument ") + o.positional.first());
+    // The list is read before the school is opened: a wrong file changes nothing.
+    const BulkWishFile list = ReadBulkWishFile(o.file);
+    if (!list.error.isEmpty()) return failure(err, command, list.error);
+    return onDataFolder(command, o, err, progressOnErr, [&](TDM& dm, Progress& progress) {
+        if (o.yes && dm.DB.readOnly())
+            return failure(err, command,
+                           QStringLiteral("the data folder cannot be written; nothing changed"));
+        BulkOptions options;
+        options.overridePreReqs = o.overridePreReqs;
+        options.write = o.yes;
+        const BulkRun run = RunBulkSchedule(dm, list.lines, progress, options);
+        if (run.status == BulkRun::NoLines || run.status == BulkRun::Duplicates)
+            return failure(err, command, BulkEndMessage(run) + QStringLiteral(" Nothing changed."));
+        out << BulkSummary(run) << "\n" << Qt::flush;
+        if (run.status == BulkRun::Failed) return failure(err, command, run.error);
+        if (!o.yes) return failure(err, command, QStringLiteral("nothing changed (add --yes to do it)"));
+        // Every line was handled; nothing written at all when every student's rows were refused.
+        const bool wroteNothing =
+            run.count(BulkStudentResult::Enrolled) == 0 && run.count(BulkStudentResult::NotWritten) > 0;
+        return wroteNothing ? failure(err, command, QStringLiteral("no student could be written")) : 0;
     });
 }
 
