@@ -68,30 +68,30 @@ QString ClassSlotColumns() {
         "Class, ClassType, Term, Room, Instructor, Days, StartTime, EndTime, StartDate, EndDate");
 }
 
-ClassSlot ClassSlotFromQuery(const TQuery& q) {
+namespace {
+
+// The one reader of a class's slot columns, from a query row or the Classes component alike.
+template <typename Row> ClassSlot readClassSlot(const Row& r) {
     ClassSlot s;
-    s.key = q.text(QStringLiteral("Class"));
-    s.classType = q.text(QStringLiteral("ClassType"));
-    s.term = q.text(QStringLiteral("Term"));
-    s.room = q.text(QStringLiteral("Room"));
-    s.instructor = q.text(QStringLiteral("Instructor"));
-    s.setDays(q.text(QStringLiteral("Days")));
-    s.setTimes(q.timeValue(QStringLiteral("StartTime")), q.timeValue(QStringLiteral("EndTime")));
-    s.setDates(q.dateValue(QStringLiteral("StartDate")), q.dateValue(QStringLiteral("EndDate")));
+    s.key = r.text(QStringLiteral("Class"));
+    s.classType = r.text(QStringLiteral("ClassType"));
+    s.term = r.text(QStringLiteral("Term"));
+    s.room = r.text(QStringLiteral("Room"));
+    s.instructor = r.text(QStringLiteral("Instructor"));
+    s.setDays(r.text(QStringLiteral("Days")));
+    s.setTimes(r.timeValue(QStringLiteral("StartTime")), r.timeValue(QStringLiteral("EndTime")));
+    s.setDates(r.dateValue(QStringLiteral("StartDate")), r.dateValue(QStringLiteral("EndDate")));
     return s;
 }
 
+} // namespace
+
+ClassSlot ClassSlotFromQuery(const TQuery& q) {
+    return readClassSlot(q);
+}
+
 ClassSlot ClassSlotFromTable(const TTable& t) {
-    ClassSlot s;
-    s.key = t.text(QStringLiteral("Class"));
-    s.classType = t.text(QStringLiteral("ClassType"));
-    s.term = t.text(QStringLiteral("Term"));
-    s.room = t.text(QStringLiteral("Room"));
-    s.instructor = t.text(QStringLiteral("Instructor"));
-    s.setDays(t.text(QStringLiteral("Days")));
-    s.setTimes(t.timeValue(QStringLiteral("StartTime")), t.timeValue(QStringLiteral("EndTime")));
-    s.setDates(t.dateValue(QStringLiteral("StartDate")), t.dateValue(QStringLiteral("EndDate")));
-    return s;
+    return readClassSlot(t);
 }
 
 std::optional<ClassSlot> LoadClassSlot(TDM& dm, const QString& cls) {

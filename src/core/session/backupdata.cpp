@@ -1,5 +1,6 @@
 #include "core/session/backupdata.h"
 
+#include "core/common/busycursor.h"
 #include "core/common/clock.h"
 #include "core/common/files.h"
 #include "core/common/prompter.h"
@@ -7,7 +8,6 @@
 #include "core/config/translate.h"
 #include "core/datastore/datamodule.h"
 #include "core/session/opendatabase.h"
-#include "core/session/waitcursor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +25,7 @@ BackupResult BackupData(const QString& folder) {
         r.code = AlreadyReported;
         return r;
     }
-    WaitCursor busy;
+    BusyCursor busy;
     return WriteBackupInto(config().DataPath, dir, Clock::now());
 }
 
@@ -48,7 +48,7 @@ void RestoreData(TDM& dm, const QString& archive) {
     }
     RestoreResult r;
     {
-        WaitCursor busy;
+        BusyCursor busy;
         r = RestoreBackupArchive(c.DataPath, archive);
     }
     if (!r.ok) {

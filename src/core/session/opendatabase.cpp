@@ -1,12 +1,12 @@
 #include "core/session/opendatabase.h"
 
+#include "core/common/busycursor.h"
 #include "core/common/clock.h"
 #include "core/common/prompter.h"
 #include "core/config/config.h"
 #include "core/config/translate.h"
 #include "core/datastore/datamodule.h"
 #include "core/datastore/engineerror.h"
-#include "core/session/waitcursor.h"
 
 #include <QDir>
 #include <exception>
@@ -124,7 +124,7 @@ void OpenDatabase(TDM& dm) {
 
     // The tables are upgraded over the new connection before anything reads them.
     if (hooks.UpdateDatabase && !dm.DB.readOnly()) {
-        WaitCursor busy;
+        BusyCursor busy;
         runStep(TranslateText(QStringLiteral("Upgrading the tables failed")),
                 [&] { hooks.UpdateDatabase(dm); });
     }

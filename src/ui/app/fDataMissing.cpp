@@ -1,6 +1,6 @@
 #include "ui/app/fDataMissing.h"
 
-#include "ui/common/busycursor.h"
+#include "core/common/busycursor.h"
 
 #include "core/common/files.h"
 #include "core/common/prompter.h"

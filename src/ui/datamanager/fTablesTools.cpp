@@ -2,13 +2,13 @@
 // (BackupData, RestoreData, DeleteAllRows); these handlers ask, choose files and report.
 #include "ui/datamanager/fTables.h"
 
+#include "core/common/busycursor.h"
 #include "core/common/files.h"
 #include "core/common/prompter.h"
 #include "core/common/shell.h"
 #include "core/config/config.h"
 #include "core/datastore/datamodule.h"
 #include "core/session/backupdata.h"
-#include "core/session/waitcursor.h"
 #include "ui/common/showerror.h"
 #include "ui/dbkit/datasource.h"
 #include "ui/dbkit/dbnavigator.h"
@@ -113,7 +113,7 @@ void TfrmTables::DeleteAllRecords1Click() {
     // A backup first; a failed one has told the user and the deletion goes on as asked.
     qv::BackupData(qv::config().DataBackupPath);
     {
-        qv::WaitCursor busy;
+        qv::BusyCursor busy;
         RunShowingErrors([&] {
             if (!table->active()) m_dm.OpenTable(*table);
             if (table->active()) m_dm.DeleteAllRows(*table);

@@ -1,6 +1,7 @@
 #include "ui/enrollment/fClassSelector.h"
 
-#include "ui/common/busycursor.h"
+#include "core/common/busycursor.h"
+#include "ui/common/showerror.h"
 
 #include "ui/enrollment/classlistbox.h"
 
@@ -14,6 +15,7 @@
 #include "core/enrollment/classlists.h"
 #include "core/enrollment/enrollment.h"
 #include "core/enrollment/enrollsave.h"
+#include "core/scheduling/filterchoices.h"
 #include "core/security/secure.h"
 #include "ui/common/help.h"
 
@@ -50,8 +52,9 @@ private:
     QProgressBar* m_bar;
 };
 
-void showError(const EngineError& e) {
-    MsgBox(e.message(), MsgIcon::Warning);
+// The selector tells a failed read or save as a warning.
+bool showingWarnings(const std::function<void()>& step) {
+    return RunShowingErrors(step, MsgIcon::Warning);
 }
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint) {
@@ -209,20 +212,9 @@ void TfrmSelectClass::FormShow() {
 }
 
 void TfrmSelectClass::fillStudents() {
-    QVariantList keys;
-    try {
-        if (ListsGroups())
-            keys = m_dm.DB.column(QStringLiteral("SELECT \"Group\" FROM \"Groups\" ORDER BY \"Group\""));
-        else if (IsOrdinaryUser())
-            keys = m_dm.DB.column(QStringLiteral("SELECT StudentID FROM Students WHERE StudentID = ?"),
-                                  {CurrentLoginID()});
-        else
-            keys = m_dm.DB.column(QStringLiteral("SELECT StudentID FROM Students ORDER BY StudentID"));
-    } catch (const EngineError& e) {
-        showError(e);
-    }
-    for (const QVariant& k : std::as_const(keys))
-        lbStudents->addItem(k.toString());
+    QStringList keys;
+    showingWarnings([&] { keys = StudentChoices(m_dm, ListsGroups(), IsOrdinaryUser(), CurrentLoginID()); });
+    lbStudents->addItems(keys);
 }
 
 QString TfrmSelectClass::currentStudent() const {
@@ -255,7 +247,7 @@ void TfrmSelectClass::LoadStudent() {
     const BusyCursor busy;
     const QString student = currentStudent();
     const bool override = chkOverridePreReqs->isChecked();
-    try {
+    showingWarnings([&] {
         if (m_mode == Mode::Classes) {
             lboxEnroll->setEntries(StudentClassList(m_dm, student));
             lboxAvail->setEntries(AvailableClasses(m_dm, student, lboxEnroll->entries(), override));
@@ -263,9 +255,7 @@ void TfrmSelectClass::LoadStudent() {
             lboxEnroll->clear();
             lboxAvail->setEntries(AvailableClassTypes(m_dm, student, {}, override));
         }
-    } catch (const EngineError& e) {
-        showError(e);
-    }
+    });
     m_loadedFor = selectedStudents();
     m_changed = false;
 }
@@ -274,13 +264,11 @@ void TfrmSelectClass::rebuildAvailable() {
     const BusyCursor busy;
     const QString student = currentStudent();
     const bool override = chkOverridePreReqs->isChecked();
-    try {
+    showingWarnings([&] {
         lboxAvail->setEntries(m_mode == Mode::Classes
                                   ? AvailableClasses(m_dm, student, lboxEnroll->entries(), override)
                                   : AvailableClassTypes(m_dm, student, lboxEnroll->entries(), override));
-    } catch (const EngineError& e) {
-        showError(e);
-    }
+    });
 }
 
 void TfrmSelectClass::moveLeft(bool all) {
@@ -327,11 +315,7 @@ void TfrmSelectClass::DropEntries(TClassListBox* source, int row) {
 
 void TfrmSelectClass::ShowInfo(const QString& entry) {
     if (m_mode != Mode::Classes) return;
-    try {
-        ShowClassInfo(m_dm, entry);
-    } catch (const EngineError& e) {
-        showError(e);
-    }
+    showingWarnings([&] { ShowClassInfo(m_dm, entry); });
 }
 
 bool TfrmSelectClass::saveClasses(const QStringList& students) {
@@ -355,12 +339,10 @@ void TfrmSelectClass::saveClassTypes() {
         if (plug.PossibleSchedules) {
             const BusyCursor busy;
             BarProgress progress(ProgressBar1);
-            try {
+            showingWarnings([&] {
                 lines = plug.PossibleSchedules(m_dm, desired, currentStudent(), progress,
                                                chkOverridePreReqs->isChecked());
-            } catch (const EngineError& e) {
-                showError(e);
-            }
+            });
         }
         ProgressBar1->setValue(0);
         if (!lines.isEmpty()) {

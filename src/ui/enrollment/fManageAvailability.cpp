@@ -2,16 +2,18 @@
 
 #include "core/common/conversionerror.h"
 #include "core/common/datetimes.h"
-#include "ui/common/optionaldateedit.h"
 #include "core/common/prompter.h"
 #include "core/config/config.h"
 #include "core/config/translate.h"
 #include "core/datastore/datamodule.h"
 #include "core/datastore/engineerror.h"
 #include "core/enrollment/availability.h"
-#include "ui/scheduling/fDaySelect.h"
+#include "core/scheduling/filterchoices.h"
 #include "core/security/secure.h"
 #include "ui/common/help.h"
+#include "ui/common/optionaldateedit.h"
+#include "ui/common/showerror.h"
+#include "ui/scheduling/fDaySelect.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -46,15 +48,19 @@ QComboBox* entityList(QWidget* parent, const char* name) {
     return c;
 }
 
-void setList(QComboBox* c, const QVariantList& values) {
-    QStringList items;
-    for (const QVariant& v : values)
-        items << v.toString();
+void setList(QComboBox* c, const QStringList& items) {
     const QSignalBlocker block(c);
     c->clear();
     c->addItems(items);
     c->setCurrentIndex(-1);
     c->clearEditText();
+}
+
+void setList(QComboBox* c, const QVariantList& values) {
+    QStringList items;
+    for (const QVariant& v : values)
+        items << v.toString();
+    setList(c, items);
 }
 
 void warn(const QString& text) {
@@ -228,24 +234,13 @@ void TfrmManageAvailability::FormShow() {
 }
 
 void TfrmManageAvailability::fillLists() {
-    try {
+    RunShowingErrors([&] {
         setList(cboInstructor,
                 m_dm.DB.column(QStringLiteral("SELECT InstructorID FROM Instructors ORDER BY InstructorID")));
         setList(cboRoom, m_dm.DB.column(QStringLiteral("SELECT RoomID FROM Rooms ORDER BY RoomID")));
         const bool groups = hasConfig() && config().SchedulingType != 0;
-        if (groups)
-            setList(cboStudent,
-                    m_dm.DB.column(QStringLiteral("SELECT \"Group\" FROM Groups ORDER BY \"Group\"")));
-        else if (IsOrdinaryUser())
-            setList(cboStudent,
-                    m_dm.DB.column(QStringLiteral("SELECT StudentID FROM Students WHERE StudentID = ?"),
-                                   {CurrentLoginID()}));
-        else
-            setList(cboStudent,
-                    m_dm.DB.column(QStringLiteral("SELECT StudentID FROM Students ORDER BY StudentID")));
-    } catch (const EngineError& e) {
-        MsgBox(e.message(), MsgIcon::Error);
-    }
+        setList(cboStudent, StudentChoices(m_dm, groups, IsOrdinaryUser(), CurrentLoginID()));
+    });
 }
 
 void TfrmManageAvailability::entityChanged(int type, QComboBox* source) {
@@ -267,12 +262,8 @@ void TfrmManageAvailability::entityChanged(int type, QComboBox* source) {
 }
 
 void TfrmManageAvailability::fillGrid() {
-    try {
-        m_rows = AvailabilityRowsOf(m_dm, m_entityID, m_entityType);
-    } catch (const EngineError& e) {
+    if (!RunShowingErrors([&] { m_rows = AvailabilityRowsOf(m_dm, m_entityID, m_entityType); }))
         m_rows.clear();
-        MsgBox(e.message(), MsgIcon::Error);
-    }
     const QLocale locale;
     const auto date = [&](const QDate& d) {
         return d.isValid() ? locale.toString(d, QLocale::ShortFormat) : QString();

@@ -1,6 +1,5 @@
 #include "ui/scheduling/fFind.h"
 
-#include "ui/common/programfont.h"
 #include "core/common/prompter.h"
 #include "core/config/config.h"
 #include "core/datastore/datamodule.h"
@@ -9,6 +8,8 @@
 #include "core/scheduling/studentfinder.h"
 #include "core/security/secure.h"
 #include "ui/common/help.h"
+#include "ui/common/programfont.h"
+#include "ui/common/showerror.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -68,12 +69,8 @@ TfrmFind::TfrmFind(TDM& dm, StudentFinder& finder, QWidget* parent)
 
 void TfrmFind::btnFindClick() {
     int found = 0;
-    try {
-        found = m_finder.Find(m_dm, edtClass->text(), edtClassification->text());
-    } catch (const EngineError& e) {
-        MsgBox(e.message(), MsgIcon::Error);
+    if (!RunShowingErrors([&] { found = m_finder.Find(m_dm, edtClass->text(), edtClassification->text()); }))
         return;
-    }
     if (found == 0) {
         MsgBox(StudentFinder::NoMoreText(), MsgIcon::Warning);
         return;

@@ -1,7 +1,6 @@
 #include "ui/scheduling/fSchedFilter.h"
 
 #include "core/common/clock.h"
-#include "ui/common/programfont.h"
 #include "core/common/prompter.h"
 #include "core/config/config.h"
 #include "core/config/translate.h"
@@ -11,6 +10,8 @@
 #include "core/scheduling/schedule.h"
 #include "core/security/secure.h"
 #include "ui/common/help.h"
+#include "ui/common/programfont.h"
+#include "ui/common/showerror.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -252,11 +253,10 @@ void TfrmSchedFilter::btnOKClick() {
 bool ShowScheduleFilter(QWidget* parent) {
     TDM* dm = TDM::instance();
     if (!dm || !hasSchedule()) return false;
-    try {
+    bool accepted = false;
+    RunShowingErrors([&] {
         TfrmSchedFilter dialog(*dm, schedule(), parent);
-        return dialog.exec() == QDialog::Accepted;
-    } catch (const EngineError& e) {
-        MsgBox(e.message(), MsgIcon::Error);
-        return false;
-    }
+        accepted = dialog.exec() == QDialog::Accepted;
+    });
+    return accepted;
 }

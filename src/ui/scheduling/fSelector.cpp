@@ -1,11 +1,12 @@
 #include "ui/scheduling/fSelector.h"
 
 #include "core/common/commatext.h"
-#include "ui/common/programfont.h"
 #include "core/common/prompter.h"
 #include "core/datastore/datamodule.h"
 #include "core/datastore/engineerror.h"
 #include "core/scheduling/filterchoices.h"
+#include "ui/common/programfont.h"
+#include "ui/common/showerror.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -61,12 +62,7 @@ QString PickClassTypes(const QString& current, QWidget* parent) {
     qv::TDM* dm = qv::TDM::instance();
     if (!dm) return current;
     QStringList types;
-    try {
-        types = qv::ClassTypeChoices(*dm);
-    } catch (const qv::EngineError& e) {
-        qv::MsgBox(e.message(), qv::MsgIcon::Error);
-        return current;
-    }
+    if (!RunShowingErrors([&] { types = qv::ClassTypeChoices(*dm); })) return current;
     TfrmSelector dialog(types, current, parent);
     return dialog.exec() == QDialog::Accepted ? dialog.selection() : current;
 }

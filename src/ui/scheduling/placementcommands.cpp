@@ -1,5 +1,6 @@
 #include "ui/scheduling/placementcommands.h"
 
+#include "ui/common/showerror.h"
 #include "ui/scheduling/plannerwidget.h"
 #include "ui/scheduling/scheduleview.h"
 
@@ -34,17 +35,6 @@ bool confirmed(const QString& text) {
 
 bool isAdministrator() {
     return !hasConfig() || config().IsAdministrator;
-}
-
-// Runs a command step; a database failure is reported and ends the step.
-template <typename Fn> bool guarded(Fn&& step) {
-    try {
-        step();
-        return true;
-    } catch (const EngineError& e) {
-        MsgBox(e.message(), MsgIcon::Error);
-    }
-    return false;
 }
 
 } // namespace
@@ -132,7 +122,7 @@ void TPlacementCommands::Deleteclass1Click() {
     if (step.action == ClassRemoval::ClassDeleted) {
         // Rows that name the class go with it, or the class stays.
         ClassRecords records;
-        if (!guarded([&] { records = CountClassRecords(*dm, cls); })) return;
+        if (!RunShowingErrors([&] { records = CountClassRecords(*dm, cls); })) return;
         if (records.attendance > 0 || records.grades > 0) {
             warn(TranslateText(QStringLiteral("%1 is not deleted: %2 students are enrolled in it, and %3 "
                                               "attendance and %4 grade records name it."))
@@ -149,7 +139,7 @@ void TPlacementCommands::Deleteclass1Click() {
                             .arg(records.enrolled);
     }
     if (ConfirmBox(question, BtnYesNo) != BtnYes) return;
-    guarded([&] { RemoveClass(*dm, step, cls); });
+    RunShowingErrors([&] { RemoveClass(*dm, step, cls); });
 }
 
 void TPlacementCommands::Addclass1Click() {
@@ -159,7 +149,7 @@ void TPlacementCommands::Addclass1Click() {
     if (!dm) return;
     const QString student = filter().StudentFilter;
     bool full = false, available = true;
-    if (!guarded([&] {
+    if (!RunShowingErrors([&] {
             full = IsClassFull(*dm, cls);
             if (!full) available = IsAvailable(dm->DB, student, cls, EntityStudent);
         }))
@@ -175,7 +165,7 @@ void TPlacementCommands::Addclass1Click() {
     }
     if (!confirmed(QStringLiteral("Are you sure you want to add this class?"))) return;
     const bool tentative = TentativeEnrollment();
-    guarded([&] { AddStudentClass(*dm, student, cls, tentative); });
+    RunShowingErrors([&] { AddStudentClass(*dm, student, cls, tentative); });
 }
 
 void TPlacementCommands::Editclass1Click() {
@@ -190,7 +180,7 @@ void TPlacementCommands::Assigntoroom1Click() {
     if (!confirmed(QStringLiteral("Are you sure you want to assign this class to the current room?"))) return;
     if (TDM* dm = database()) {
         const QString room = filter().RoomFilter;
-        guarded([&] {
+        RunShowingErrors([&] {
             if (RoomTaken(*dm, cls, room))
                 warn(QStringLiteral("This room cannot be assigned to the current class due to a conflict."));
             else if (IsAvailable(dm->DB, room, cls, EntityRoom))
@@ -208,14 +198,15 @@ void TPlacementCommands::Assigntoinstructor1Click() {
     if (!dm) return;
     const QString instructor = filter().InstructorFilter;
     bool available = true;
-    if (!guarded([&] { available = IsAvailable(dm->DB, instructor, cls, EntityInstructor); })) return;
+    if (!RunShowingErrors([&] { available = IsAvailable(dm->DB, instructor, cls, EntityInstructor); }))
+        return;
     if (!available) {
         warn(QStringLiteral("The instructor is not available at this time."));
         return;
     }
     if (!confirmed(QStringLiteral("Are you sure you want to assign this class to the current instructor?")))
         return;
-    guarded([&] {
+    RunShowingErrors([&] {
         if (InstructorHasClash(*dm, cls, instructor))
             warn(QStringLiteral("The instructor is already teaching a class at this time."));
         else
@@ -252,7 +243,7 @@ void TPlacementCommands::checkMove(const PlannerChange& change, bool moved) {
               : MovedClassTimes(change.oldBegin, change.oldEnd, change.newBegin, change.newEnd);
     TimeConflict conflict = TimeConflict::None;
     bool saved = false;
-    if (!guarded([&] { conflict = CheckClassTimes(*dm, change.key, t.start, t.end); })) {
+    if (!RunShowingErrors([&] { conflict = CheckClassTimes(*dm, change.key, t.start, t.end); })) {
         m_planner->revertLastChange();
         return;
     }
@@ -264,7 +255,7 @@ void TPlacementCommands::checkMove(const PlannerChange& change, bool moved) {
         refuseMove(QStringLiteral("This instructor already has a class at this time."));
         return;
     }
-    if (!guarded([&] { saved = SetClassTimes(*dm, change.key, t.start, t.end); }) || !saved) {
+    if (!RunShowingErrors([&] { saved = SetClassTimes(*dm, change.key, t.start, t.end); }) || !saved) {
         m_planner->revertLastChange();
         return;
     }

@@ -1,6 +1,6 @@
 #include "ui/scheduling/scheduleview.h"
 
-#include "ui/common/busycursor.h"
+#include "core/common/busycursor.h"
 
 #include "ui/scheduling/plannerwidget.h"
 
