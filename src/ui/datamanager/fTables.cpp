@@ -297,13 +297,8 @@ void TfrmTables::done(int result) {
 void TfrmTables::FormClose() {
     if (m_closed) return;
     m_closed = true;
-    const auto step = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            qv::MsgBox(QString::fromLocal8Bit(e.what()), qv::MsgIcon::Warning);
-        }
-    };
+    // Each step is told as a warning when it fails, and the next one still runs.
+    const auto step = [](const std::function<void()>& f) { RunShowingErrors(f, qv::MsgIcon::Warning); };
     step([&] {
         if (!qv::hasConfig()) return;
         qv::config().LastTable = RadioGroup1->itemIndex() < 0 ? 0 : RadioGroup1->itemIndex();

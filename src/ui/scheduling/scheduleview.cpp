@@ -1,6 +1,7 @@
 #include "ui/scheduling/scheduleview.h"
 
 #include "core/common/busycursor.h"
+#include "ui/common/showerror.h"
 
 #include "ui/scheduling/plannerwidget.h"
 
@@ -48,11 +49,7 @@ void TScheduleView::LoadGrid() {
     qv::TDM* dm = database();
     if (!dm) return;
     const qv::TimetableSettings s = settings();
-    try {
-        qv::LoadTimeRows(m_grid, qv::ReadTimeRows(dm->DB), s.timeFormat);
-    } catch (const qv::EngineError& e) {
-        qv::MsgBox(e.message(), qv::MsgIcon::Error);
-    }
+    RunShowingErrors([&] { qv::LoadTimeRows(m_grid, qv::ReadTimeRows(dm->DB), s.timeFormat); });
     qv::SetDayColumns(m_grid, qv::DayCodes(s.daysOfWeek));
     mirrorGrid();
 }
@@ -73,11 +70,7 @@ void TScheduleView::UpdateTimes() {
     if (!m_planner || !dm) return;
     m_planner->setTimeFormat(qv::QtTimeFormat(settings().timeFormat));
     QList<qv::TimeRow> rows;
-    try {
-        rows = qv::ReadTimeRows(dm->DB);
-    } catch (const qv::EngineError& e) {
-        qv::MsgBox(e.message(), qv::MsgIcon::Error);
-    }
+    RunShowingErrors([&] { rows = qv::ReadTimeRows(dm->DB); });
     m_planner->setRowTimes(qv::TimetableRowTimes(rows));
     if (rows.isEmpty())
         qv::MsgBox(qv::TranslateText(QStringLiteral("No class times have been setup.")),
