@@ -2,6 +2,7 @@
 
 #include "ui/common/filedialogs.h"
 #include "ui/common/help.h"
+#include "ui/reports/scheduleexports.h"
 #include "ui/scheduling/placementcommands.h"
 #include "ui/scheduling/plannerwidget.h"
 #include "ui/shell/fMainCommands.h"
@@ -59,6 +60,15 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         plugCommand(command(QLatin1String(b.command)), [c = m_commands, handler] { (c->*handler)(); });
     }
     connect(m_commands, &TMainCommands::languageChosen, this, &TfrmMain::SwitchLanguage);
+    auto* exports = new TScheduleExports(
+        this, [this] { RefreshSchedule(); },
+        [planner = Planner1]() -> const qv::PlannerModel& { return planner->model(); },
+        [planner = Planner1] { return planner->plannerStyle(); });
+    exports->setObjectName(QStringLiteral("ScheduleExports"));
+    for (const TScheduleExports::Binding& b : TScheduleExports::bindings()) {
+        auto handler = b.handler;
+        plugCommand(command(QLatin1String(b.command)), [exports, handler] { (exports->*handler)(); });
+    }
     attachPlacement();
     FormCreate();
     applyCommandStates();

@@ -100,15 +100,16 @@ public:
     QMenu* PopupMenu1 = nullptr;
 
     // Main menu. Sub-menu headers, commands and separators; a header's menu is header->menu().
-    QAction *File1 = nullptr, *ExportScheduletoCSV1 = nullptr, *N9 = nullptr, *Login1 = nullptr,
-            *Logout1 = nullptr, *ChangePassword1 = nullptr, *N1 = nullptr, *OpenSite1 = nullptr,
-            *N7 = nullptr, *Language2 = nullptr, *N11 = nullptr, *Exit1 = nullptr;
+    QAction *File1 = nullptr, *ExportScheduletoCSV1 = nullptr, *ExportScheduletoHTML1 = nullptr,
+            *ExportScheduletoPDF1 = nullptr, *ExportScheduletoiCalendar1 = nullptr, *N9 = nullptr,
+            *Login1 = nullptr, *Logout1 = nullptr, *ChangePassword1 = nullptr, *N1 = nullptr,
+            *OpenSite1 = nullptr, *N7 = nullptr, *Language2 = nullptr, *N11 = nullptr, *Exit1 = nullptr;
     QAction *Search2 = nullptr, *FindStudent1 = nullptr, *FindNext1 = nullptr;
     QAction *View1 = nullptr, *Filters1 = nullptr, *ShowAllClasses1 = nullptr, *N3 = nullptr,
             *Reports1 = nullptr, *PrintScheduleReport1 = nullptr, *PrintAllScheduleReports1 = nullptr,
-            *SheduleHTMLReport1 = nullptr, *SaveAllHTMLScheduleReports1 = nullptr, *Roster1 = nullptr,
-            *DailySchedule1 = nullptr, *StudentGradebook1 = nullptr, *N10 = nullptr,
-            *RefreshSchedule1 = nullptr;
+            *SheduleHTMLReport1 = nullptr, *SaveAllHTMLScheduleReports1 = nullptr,
+            *SaveAllPDFScheduleReports1 = nullptr, *Roster1 = nullptr, *DailySchedule1 = nullptr,
+            *StudentGradebook1 = nullptr, *N10 = nullptr, *RefreshSchedule1 = nullptr;
     QAction *Tools1 = nullptr, *DataManager1 = nullptr, *AddClasses1 = nullptr, *AutoSchedule1 = nullptr,
             *AutoScheduleStudentsInBulk1 = nullptr, *AssignRoomstoClasses1 = nullptr,
             *AssignInstructorstoClasses1 = nullptr, *AssignStudentstoGroups1 = nullptr,

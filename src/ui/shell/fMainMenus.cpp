@@ -23,6 +23,9 @@ struct MenuRow {
 const MenuRow kMainMenu[] = {
     M(Menu, File1, "&File", ""),
     M(Item, ExportScheduletoCSV1, "&Export Schedule to CSV", ""),
+    M(Item, ExportScheduletoHTML1, "Export Schedule to &HTML", ""),
+    M(Item, ExportScheduletoPDF1, "Export Schedule to &PDF", ""),
+    M(Item, ExportScheduletoiCalendar1, "Export Schedule to i&Calendar", ""),
     M(Separator, N9, "-", ""),
     M(Item, Login1, "L&ogin", ""),
     M(Item, Logout1, "Logo&ut", ""),
@@ -47,6 +50,7 @@ const MenuRow kMainMenu[] = {
     M(Item, PrintAllScheduleReports1, "Print A&ll Student Schedules", ""),
     M(Item, SheduleHTMLReport1, "&HTML Schedule Report", ""),
     M(Item, SaveAllHTMLScheduleReports1, "Save All HT&ML Student Schedules", ""),
+    M(Item, SaveAllPDFScheduleReports1, "Save All PDF Student Sched&ules", ""),
     M(Item, Roster1, "S&tudent Roster", ""),
     M(Item, DailySchedule1, "&Daily Schedule", ""),
     M(Item, StudentGradebook1, "Student &Gradebook", ""),

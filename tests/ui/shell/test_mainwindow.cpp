@@ -84,6 +84,9 @@ TEST_F(MainWindow, MenuCaptionsAndShortcuts) {
     const Row rows[] = {
         {"File1", "&File", ""},
         {"ExportScheduletoCSV1", "&Export Schedule to CSV", ""},
+        {"ExportScheduletoHTML1", "Export Schedule to &HTML", ""},
+        {"ExportScheduletoPDF1", "Export Schedule to &PDF", ""},
+        {"ExportScheduletoiCalendar1", "Export Schedule to i&Calendar", ""},
         {"Login1", "L&ogin", ""},
         {"Logout1", "Logo&ut", ""},
         {"Language2", "&Language", ""},
@@ -94,7 +97,10 @@ TEST_F(MainWindow, MenuCaptionsAndShortcuts) {
         {"ShowAllClasses1", "Show &All Classes", ""},
         {"Reports1", "&Reports", "Alt+R"},
         {"PrintAllScheduleReports1", "Print A&ll Student Schedules", ""},
+        {"PrintScheduleReport1", "&Print Schedule Report", ""},
+        {"SheduleHTMLReport1", "&HTML Schedule Report", ""},
         {"SaveAllHTMLScheduleReports1", "Save All HT&ML Student Schedules", ""},
+        {"SaveAllPDFScheduleReports1", "Save All PDF Student Sched&ules", ""},
         {"RefreshSchedule1", "Refresh &Schedule", "Ctrl+R"},
         {"DataManager1", "Data &Manager", ""},
         {"AddClasses1", "Edit Cl&ass Enrollment", "Ctrl+A"},
@@ -118,13 +124,14 @@ TEST_F(MainWindow, MenuCaptionsAndShortcuts) {
         top << a->objectName();
     EXPECT_EQ(top, QStringList({"File1", "Search2", "View1", "Tools1", "Help1"}));
     EXPECT_EQ(itemNames(w.File1),
-              QStringList({"ExportScheduletoCSV1", "N9", "Login1", "Logout1", "ChangePassword1", "N1",
+              QStringList({"ExportScheduletoCSV1", "ExportScheduletoHTML1", "ExportScheduletoPDF1",
+                           "ExportScheduletoiCalendar1", "N9", "Login1", "Logout1", "ChangePassword1", "N1",
                            "OpenSite1", "N7", "Language2", "N11", "Exit1"}));
     EXPECT_EQ(itemNames(w.Help1),
               QStringList({"Index1", "Secondary1", "Search1", "CommonQuestions1", "N4", "EmailFeedback1",
                            "N8", "CheckforNewVersion1", "N2", "About1"}));
     EXPECT_EQ(w.Tools1->menu()->actions().size(), 13);
-    EXPECT_EQ(w.View1->menu()->actions().size(), 13);
+    EXPECT_EQ(w.View1->menu()->actions().size(), 14);
     EXPECT_TRUE(w.N9->isSeparator());
 }
 
@@ -153,13 +160,30 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_FALSE(w.runCommand(a)) << name;
     }
-    for (const char* name :
-         {"Exit1",           "ExportScheduletoCSV1", "Index1",       "CommonQuestions1", "EmailFeedback1",
-          "ShowAllClasses1", "RefreshSchedule1",     "tbtRefresh",   "tbnHelp",          "Filters1",
-          "btnFilter",       "FindStudent1",         "btnFind",      "FindNext1",        "btnFindNext",
-          "AddClasses1",     "btnAddClass",          "DataManager1", "btnData",          "Editclass1",
-          "AutoSchedulebyRequirements1", "AssignRoomstoClasses1", "AssignInstructorstoClasses1",
-          "AssignStudentstoGroups1"})
+    for (const char* name : {"Exit1",
+                             "ExportScheduletoCSV1",
+                             "Index1",
+                             "CommonQuestions1",
+                             "EmailFeedback1",
+                             "ShowAllClasses1",
+                             "RefreshSchedule1",
+                             "tbtRefresh",
+                             "tbnHelp",
+                             "Filters1",
+                             "btnFilter",
+                             "FindStudent1",
+                             "btnFind",
+                             "FindNext1",
+                             "btnFindNext",
+                             "AddClasses1",
+                             "btnAddClass",
+                             "DataManager1",
+                             "btnData",
+                             "Editclass1",
+                             "AutoSchedulebyRequirements1",
+                             "AssignRoomstoClasses1",
+                             "AssignInstructorstoClasses1",
+                             "AssignStudentstoGroups1"})
         EXPECT_TRUE(w.command(name)->isEnabled()) << name;
 
     // A window that lands plugs its handler: the menu command and its toolbar button come alive.
