@@ -120,12 +120,6 @@ protected:
         NullProgress progress;
         return RunBulkSchedule(*dm, lines, progress, options);
     }
-    QString allRows() {
-        return dm->DB
-            .scalar("SELECT group_concat(StudentID || ':' || Class, ' ') FROM "
-                    "(SELECT * FROM StudentClasses ORDER BY StudentID, Class)")
-            .toString();
-    }
 };
 
 TEST_F(BulkRunTest, EnrollsTheFirstScheduleOfEachStudent) {
@@ -208,6 +202,17 @@ TEST_F(BulkRunTest, WithoutWritingNothingChanges) {
     EXPECT_EQ(run.results[2].kind, BulkStudentResult::NoSchedule);
     EXPECT_TRUE(BulkSummary(run).startsWith("Students that would be enrolled: 2\n"));
     EXPECT_TRUE(BulkSummary(run).endsWith("Nothing was written."));
+}
+
+TEST_F(BulkRunTest, AnOrdinaryUserSchedulesOnlyHimself) {
+    // Other students' lines are refused before their students are looked up.
+    const BulkRun run = runLines({"S1,MATH", "S2,MATH", "Nobody,MATH"}, {.onlyStudent = "S2"});
+    EXPECT_EQ(allRows(), "S2:M1");
+    ASSERT_EQ(run.results.size(), 3);
+    for (int i : {0, 2}) {
+        EXPECT_EQ(run.results[i].kind, BulkStudentResult::Refused);
+        EXPECT_EQ(run.results[i].note, "not your own line: only an administrator schedules other students");
+    }
 }
 
 // The small demo school and its own wish list: nobody ends with a clash or in a class over its

@@ -108,6 +108,13 @@ protected:
         q.finish();
         return out;
     }
+    // Every enrollment as "student:class", blank-separated, in key order.
+    QString allRows() {
+        return dm->DB
+            .scalar("SELECT group_concat(StudentID || ':' || Class, ' ') FROM "
+                    "(SELECT * FROM StudentClasses ORDER BY StudentID, Class)")
+            .toString();
+    }
     QStringList waiting(const QString& student) {
         QStringList out;
         for (const QVariant& v : dm->DB.column(

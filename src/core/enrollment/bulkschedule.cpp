@@ -155,7 +155,10 @@ BulkRun RunBulkSchedule(TDM& dm, const QList<BulkWishLine>& lines, Progress& pro
             BulkStudentResult r;
             r.line = line.number;
             r.student = line.student;
-            r.note = line.problem.isEmpty() ? unknownNames(pool, line) : line.problem;
+            r.note = line.problem;
+            if (r.note.isEmpty() && !options.onlyStudent.isEmpty() && line.student != options.onlyStudent)
+                r.note = QStringLiteral("not your own line: only an administrator schedules other students");
+            if (r.note.isEmpty()) r.note = unknownNames(pool, line);
             if (r.note.isEmpty()) decide(pool, line, options.overridePreReqs, r, log);
 
             if (r.kind == BulkStudentResult::Enrolled && options.write) {

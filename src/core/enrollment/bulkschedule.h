@@ -25,6 +25,9 @@ class TDM;
 struct BulkOptions {
     bool overridePreReqs = false;
     bool write = true; // false: decide everything, write nothing
+    // Not empty: the only student whose line may be scheduled (an ordinary user schedules himself);
+    // every other line is refused without looking its student up.
+    QString onlyStudent = {};
 };
 
 struct BulkStudentResult {

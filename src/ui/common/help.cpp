@@ -70,6 +70,8 @@ QString HelpPageForContext(int context) {
         return QStringLiteral("mainwindow.html");
     case HelpClassSelector:
         return QStringLiteral("enrollment.html");
+    case HelpSelectSchedule:
+        return QStringLiteral("schedules.html");
     case HelpScheduleFilter:
         return QStringLiteral("filter.html");
     case HelpFindStudent:

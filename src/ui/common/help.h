@@ -9,6 +9,7 @@ enum HelpContext : int {
     HelpDataViews = 35,
     HelpMainWindow = 130,
     HelpClassSelector = 140,
+    HelpSelectSchedule = 150,
     HelpScheduleFilter = 160,
     HelpFindStudent = 170,
     HelpManageAvailability = 209,

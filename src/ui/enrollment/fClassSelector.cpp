@@ -4,6 +4,7 @@
 #include "ui/common/showerror.h"
 
 #include "ui/enrollment/classlistbox.h"
+#include "ui/enrollment/fSelectSched.h"
 
 #include "core/common/progress.h"
 #include "core/common/prompter.h"
@@ -15,6 +16,7 @@
 #include "core/enrollment/classlists.h"
 #include "core/enrollment/enrollment.h"
 #include "core/enrollment/enrollsave.h"
+#include "core/enrollment/possibleschedules.h"
 #include "core/scheduling/filterchoices.h"
 #include "core/security/secure.h"
 #include "ui/common/help.h"
@@ -70,11 +72,6 @@ QString configured(QString TConfig::*field, const char* fallback) {
 }
 
 } // namespace
-
-TfrmSelectClass::ClassTypeScheduling& TfrmSelectClass::classTypeScheduling() {
-    static ClassTypeScheduling scheduling;
-    return scheduling;
-}
 
 TfrmSelectClass::TfrmSelectClass(TDM& dm, Mode mode, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_mode(mode) {
@@ -335,18 +332,18 @@ void TfrmSelectClass::saveClassTypes() {
     const QStringList desired = lboxEnroll->entries();
     if (!desired.isEmpty()) {
         QStringList lines;
-        const ClassTypeScheduling& plug = classTypeScheduling();
-        if (plug.PossibleSchedules) {
+        {
             const BusyCursor busy;
             BarProgress progress(ProgressBar1);
             showingWarnings([&] {
-                lines = plug.PossibleSchedules(m_dm, desired, currentStudent(), progress,
-                                               chkOverridePreReqs->isChecked());
+                lines = PossibleSchedules(m_dm, desired, currentStudent(), progress,
+                                          chkOverridePreReqs->isChecked());
             });
         }
         ProgressBar1->setValue(0);
         if (!lines.isEmpty()) {
-            if (plug.SelectSchedule && plug.SelectSchedule(this, lines, selectedStudents())) {
+            TfrmSelectSched select(m_dm, lines, selectedStudents(), this);
+            if (select.exec() == QDialog::Accepted) {
                 lboxEnroll->clear();
                 lboxAvail->clear();
             }

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QStringList>
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -12,30 +11,17 @@ class QPushButton;
 class TClassListBox;
 
 namespace qv {
-class Progress;
 class TDM;
 } // namespace qv
 
 // "Class Selector": the classes a student (or group) is enrolled in on the left, the classes he
 // may still take on the right, moved between them with the four buttons or by dragging, and
-// saved for every selected student. In class-type mode the left list holds desired class types
-// and OK hands them to the schedule search.
+// saved for every selected student. In class-type mode the left list holds desired class types;
+// OK searches the focused student's schedules and offers them in "Select Schedule".
 class TfrmSelectClass : public QDialog {
     Q_OBJECT
 public:
     enum class Mode { Classes, ClassTypes };
-
-    // Where the class-type mode meets the bulk scheduler; unset members find no schedule.
-    struct ClassTypeScheduling {
-        // One line per possible schedule: tab-separated classes, one per desired class type.
-        std::function<QStringList(qv::TDM& dm, const QStringList& desiredTypes, const QString& student,
-                                  qv::Progress& progress, bool overridePreReqs)>
-            PossibleSchedules;
-        // The "Select Schedule" dialog; true when it closed with OK (having enrolled the students).
-        std::function<bool(QWidget* parent, const QStringList& lines, const QStringList& students)>
-            SelectSchedule;
-    };
-    static ClassTypeScheduling& classTypeScheduling();
 
     TfrmSelectClass(qv::TDM& dm, Mode mode, QWidget* parent = nullptr);
 

@@ -1,8 +1,10 @@
 // The timetable's working surface in the main window: the block pop-up menu's commands, drag and
-// stretch checks, and the availability window's command.
+// stretch checks, the availability window's command and the automatic schedulers.
 #include "ui/shell/fMain.h"
 
 #include "ui/datamanager/fTables.h"
+#include "ui/enrollment/bulkcommand.h"
+#include "ui/enrollment/fClassSelector.h"
 #include "ui/enrollment/fManageAvailability.h"
 #include "ui/scheduling/autoschedule.h"
 #include "ui/scheduling/placementcommands.h"
@@ -36,4 +38,11 @@ void TfrmMain::attachPlacement() {
                                 std::pair{AssignInstructorstoClasses1, &::AssignInstructorstoClasses},
                                 std::pair{AssignStudentstoGroups1, &::AssignStudentstoGroups}})
         plugCommand(command, [this, run] { run(this); });
+
+    // Students scheduled from wished class types; their enrollments announce themselves.
+    plugCommand(AutoSchedule1, [this] { ShowAutoScheduleStudents(this); });
+    plugCommand(AutoScheduleStudentsInBulk1, [this] {
+        CancelRequested = false;
+        AutoScheduleStudentsInBulk(this);
+    });
 }

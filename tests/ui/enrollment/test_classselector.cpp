@@ -2,6 +2,7 @@
 #include "enrollfixture.h"
 #include "ui/enrollment/classlistbox.h"
 #include "ui/enrollment/fClassSelector.h"
+#include "ui/enrollment/fSelectSched.h"
 #include "core/scheduling/schedule.h"
 #include "core/scheduling/timetablebuilder.h"
 #include "scriptedprompter.h"
@@ -9,7 +10,9 @@
 #include "ui/shell/fMain.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -241,6 +244,10 @@ TEST_F(ClassSelector, GroupsInGroupMode) {
 }
 
 TEST_F(ClassSelector, ClassTypeModeWithoutSchedules) {
+    // S1's class at Monday nine leaves Math without a class he could take.
+    addType("Other");
+    addClass({.key = "X1", .type = "Other", .days = "Mo", .start = "09:00:00", .end = "10:00:00"});
+    enroll("S1", "X1");
     auto f = open(TfrmSelectClass::Mode::ClassTypes);
     EXPECT_EQ(f->lblEnrolled->text(), "Desired Class Types");
     EXPECT_EQ(f->lblAvailable->text(), "Available Class Types");
@@ -251,19 +258,86 @@ TEST_F(ClassSelector, ClassTypeModeWithoutSchedules) {
     QTest::mouseClick(f->btnLeft, Qt::LeftButton);
     EXPECT_EQ(entries(f->lboxAvail), QStringList{"Art"});
 
-    QStringList searched;
-    TfrmSelectClass::classTypeScheduling().PossibleSchedules =
-        [&](TDM&, const QStringList& types, const QString& student, Progress& progress, bool) {
-            searched << student << types;
-            progress.setValue(50);
-            return QStringList{};
-        };
     QTest::mouseClick(f->btnOK, Qt::LeftButton);
-    TfrmSelectClass::classTypeScheduling() = {};
-    EXPECT_EQ(searched, (QStringList{"S1", "Math"}));
     EXPECT_EQ(f->ProgressBar1->value(), 0);
     EXPECT_EQ(prompter->texts(), QStringList{"A schedule with these Classes is not available."});
+    EXPECT_EQ(entries(f->lboxEnroll), QStringList{"Math"});
     EXPECT_FALSE(f->changed());
+    QFile log(cfg->DataPath + "qvErrors.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "Class type: Math has no corresponding classes.\n");
+}
+
+TEST_F(ClassSelector, ClassTypeModeEnrollsTheSelectedStudentsInTheChosenSchedule) {
+    addClass({.key = "A2", .type = "Art", .days = "Th", .start = "10:00:00", .end = "11:00:00"});
+    addType("Other");
+    addClass({.key = "X1", .type = "Other", .days = "Mo", .start = "09:30:00", .end = "10:30:00"});
+    enroll("S3", "X1"); // clashes with M1
+    auto f = open(TfrmSelectClass::Mode::ClassTypes);
+    // S2 and S3 selected, S1 focused: the search is S1's.
+    clickStudent(*f, 1);
+    clickStudent(*f, 2, Qt::ControlModifier);
+    clickStudent(*f, 0, Qt::ControlModifier);
+    ASSERT_EQ(f->currentStudent(), "S1");
+    ASSERT_EQ(f->selectedStudents(), (QStringList{"S1", "S2", "S3"}));
+    select(f->lboxAvail, {"Math", "Art"});
+    QTest::mouseClick(f->btnLeft, Qt::LeftButton);
+    ASSERT_EQ(entries(f->lboxEnroll), (QStringList{"Art", "Math"}));
+
+    QStringList shown;
+    QString previewHint;
+    bool previewEnabled = true;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmSelectSched*>(QApplication::activeModalWidget());
+        if (!d) return;
+        EXPECT_EQ(d->windowTitle(), "Select Schedule");
+        for (int i = 0; i < d->ListBox1->count(); ++i)
+            shown << d->ListBox1->item(i)->text();
+        EXPECT_EQ(d->line(1), "A2\tM1");
+        EXPECT_EQ(d->btnPreview->text(), "Pre&view");
+        previewHint = d->btnPreview->toolTip();
+        previewEnabled = d->btnPreview->isEnabled();
+        EXPECT_EQ(d->btnOK->text(), "&OK");
+        EXPECT_EQ(d->btnOK->toolTip(), "Assign the selected schedule");
+        EXPECT_TRUE(d->btnOK->isDefault());
+        d->ListBox1->setCurrentRow(1);
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    EXPECT_EQ(shown, (QStringList{"A1, M1", "A2, M1"}));
+    EXPECT_EQ(previewHint, "Print Preview");
+    EXPECT_FALSE(previewEnabled) << "no report engine to preview with";
+    EXPECT_EQ(rows("S1"), (QList<Enrollment>{{"A2", false, false}, {"M1", false, false}}));
+    EXPECT_EQ(rows("S2"), (QList<Enrollment>{{"A2", false, false}, {"M1", false, false}}));
+    EXPECT_EQ(rows("S3"), (QList<Enrollment>{{"X1", false, false}}));
+    EXPECT_EQ(prompter->texts(),
+              QStringList{"These students were not enrolled:\nS3: M1 conflicts with one of the student's classes."});
+    EXPECT_EQ(f->lboxEnroll->count(), 0);
+    EXPECT_EQ(f->lboxAvail->count(), 0);
+    EXPECT_EQ(timetableFor("S1"), (QStringList{"A2", "M1"}));
+
+    // Cancel in "Select Schedule" enrolls nobody and keeps the wish.
+    clickStudent(*f, 2);
+    select(f->lboxAvail, {"Art"});
+    QTest::mouseClick(f->btnLeft, Qt::LeftButton);
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<TfrmSelectSched*>(QApplication::activeModalWidget()))
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    EXPECT_EQ(entries(f->lboxEnroll), QStringList{"Art"});
+    EXPECT_EQ(rows("S3").size(), 1);
+
+    // OK without a chosen line closes the dialog and enrolls nobody.
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<TfrmSelectSched*>(QApplication::activeModalWidget())) {
+            d->ListBox1->clearSelection();
+            QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        }
+    });
+    QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    EXPECT_EQ(f->lboxEnroll->count(), 0);
+    EXPECT_EQ(rows("S3").size(), 1);
 }
 
 TEST_F(ClassSelector, MainWindowCommand) {
@@ -278,6 +352,19 @@ TEST_F(ClassSelector, MainWindowCommand) {
     });
     EXPECT_TRUE(w.runCommand(w.AddClasses1));
     EXPECT_TRUE(opened);
+
+    // "Auto &Schedule Students" and its toolbar button open the class-type mode.
+    for (QAction* command : {w.AutoSchedule1, w.btnAutoSchedule}) {
+        opened = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* f = qobject_cast<TfrmSelectClass*>(QApplication::activeModalWidget())) {
+                opened = f->mode() == TfrmSelectClass::Mode::ClassTypes;
+                f->reject();
+            }
+        });
+        EXPECT_TRUE(w.runCommand(command));
+        EXPECT_TRUE(opened);
+    }
 
     cfg->IsAdministrator = false;
     cfg->UsersReadOnly = true;

@@ -15,6 +15,7 @@ TEST(HelpPages, EveryContextHasAPage) {
                             qv::HelpCommonQuestions,
                             qv::HelpChangePassword,
                             qv::HelpLogin,
+                            qv::HelpSelectSchedule,
                             0,
                             999};
     for (int context : contexts) {
@@ -24,6 +25,7 @@ TEST(HelpPages, EveryContextHasAPage) {
     EXPECT_EQ(qv::HelpPageForContext(999), "index.html");
     EXPECT_EQ(qv::HelpPageForContext(160), "filter.html");
     EXPECT_EQ(qv::HelpPageForContext(170), "findstudent.html");
+    EXPECT_EQ(qv::HelpPageForContext(150), "schedules.html");
     EXPECT_EQ(qv::HelpPageFile("no-such-page.html"), "");
 }
 

@@ -153,7 +153,7 @@ TEST_F(MainWindow, HiddenItemsAtCreation) {
 }
 
 TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
-    for (const char* name : {"Reports1", "StudentGradebook1", "AutoScheduleStudentsInBulk1",
+    for (const char* name : {"Reports1", "StudentGradebook1",
                              "ManageAttendance1", "About1", "CheckforNewVersion1", "btnReport"}) {
         QAction* a = w.command(name);
         ASSERT_NE(a, nullptr) << name;
@@ -181,6 +181,9 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
                              "btnData",
                              "Editclass1",
                              "AutoSchedulebyRequirements1",
+                             "AutoSchedule1",
+                             "btnAutoSchedule",
+                             "AutoScheduleStudentsInBulk1",
                              "AssignRoomstoClasses1",
                              "AssignInstructorstoClasses1",
                              "AssignStudentstoGroups1"})
