@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
     xvfb xauth
     poppler-utils # tests read exported PDFs back with pdftotext
+    python3-aiosmtpd openssl # mail tests: a real SMTP server on loopback, its STARTTLS certificate
 )
 
 missing=()

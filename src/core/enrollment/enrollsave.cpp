@@ -5,13 +5,13 @@
 #include "core/enrollment/enrollment.h"
 
 #include "core/common/prompter.h"
-#include "core/common/shell.h"
 #include "core/common/strings.h"
 #include "core/config/config.h"
 #include "core/config/translate.h"
 #include "core/datastore/datamodule.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/query.h"
+#include "core/mail/Email.h"
 #include "core/scheduling/clashrules.h"
 
 #include <QSet>
@@ -45,8 +45,7 @@ void sendDropNotices(TDM& dm, const QString& student, const QStringList& dropped
         DropNotice notice;
         notice.Recipient = q.first() ? q.text(QStringLiteral("Email")).trimmed() : QString();
         if (notice.Recipient.isEmpty()) continue;
-        notice.FromAddress = mail.DefaultFromEMailAddress.isEmpty() ? WindowsUserName() + mail.Domain
-                                                                    : mail.DefaultFromEMailAddress;
+        notice.FromAddress = NoticeSender(mail);
         notice.Subject = student + QLatin1Char(' ') + TranslateText(QStringLiteral("has dropped")) +
                          QLatin1Char(' ') + cls + u'.';
         notice.Body =

@@ -4,6 +4,8 @@
 #include "core/datastore/datafolder.h"
 #include "core/datastore/datamodule.h"
 #include "core/enrollment/enrollhooks.h"
+#include "core/enrollment/occupancy.h"
+#include "core/mail/Email.h"
 #include "core/scheduling/classclash.h"
 #include "core/scheduling/schedule.h"
 #include "core/session/opendatabase.h"
@@ -17,6 +19,16 @@ void InstallCoreHooks() {
     OpenDatabaseHooks& h = OpenDatabaseHooks::get();
     if (!h.StampLastIn) h.StampLastIn = [](TDM& dm) { dm.StampLastIn(); };
     if (!h.StampLastOut) h.StampLastOut = [](TDM& dm) { dm.StampLastOut(); };
+    InstallMailHooks();
+}
+
+void InstallMailHooks() {
+    OpenDatabaseHooks& h = OpenDatabaseHooks::get();
+    if (!h.ClassOccupancyCheck) h.ClassOccupancyCheck = [](TDM& dm) { CheckClassOccupancy(dm); };
+    if (!h.WaitingListCheck) h.WaitingListCheck = [](TDM& dm) { CheckWaitingList(dm); };
+    EnrollmentHooks& e = EnrollmentHooks::get();
+    if (!e.SendDropNotice)
+        e.SendDropNotice = [](const DropNotice& n) { SendNotice(n.Recipient, n.FromAddress, n.Subject, n.Body); };
 }
 
 void WireConfiguration(TConfig& config) {

@@ -20,14 +20,11 @@ namespace {
 TEST(Wiring, StartUpSetsEveryHookAFeatureNeeds) {
     // Hooks whose feature has not been built yet; each leaves this list when its owner lands.
     const QMap<QString, QString> expectedUnset{
-        {"EnrollmentHooks.SendDropNotice", "drop notices go out with the mail feature"},
         {"OpenDatabaseHooks.UpdateDatabase", "schema upgrades of older data folders"},
         {"OpenDatabaseHooks.SecurityEnabled", "security"},
         {"ConfigHooks.LoadSecurity", "security"},
         {"StartupHooks.SecurityFilePresent", "security"},
         {"StartupHooks.Login", "the login window"},
-        {"OpenDatabaseHooks.ClassOccupancyCheck", "the daily occupancy check"},
-        {"OpenDatabaseHooks.WaitingListCheck", "the waiting list"},
     };
     qvtest::PrompterScope keepScriptedAnswers; // the message boxes leave with it
     qvtest::ConfigScope config(false);
