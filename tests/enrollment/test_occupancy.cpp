@@ -138,7 +138,12 @@ TEST_F(OccupancyTest, UnsentNoticesAreLoggedAndTheScanGoesOn) {
     const OccupancyRun run = CheckClassOccupancy(*dm);
     EXPECT_EQ(run.sent, 0);
     EXPECT_EQ(run.failed, 2);
-    EXPECT_EQ(readText(ErrorLogFile()).count("Could not send mail, you may have an invalid SMTP host."), 2);
+    const QStringList lines = readText(ErrorLogFile()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith("Could not send mail, you may have an invalid SMTP host. ")) << line.toStdString();
+    // The second is not tried against a server that is known to be down.
+    EXPECT_TRUE(lines[1].contains("Not attempted")) << lines[1].toStdString();
     EXPECT_EQ(cfg->LastClassOccupancyCheckDate, QDate(2026, 3, 10));
     EXPECT_TRUE(prompter->boxes().isEmpty());
 }

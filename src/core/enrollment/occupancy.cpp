@@ -48,6 +48,7 @@ OccupancyRun CheckClassOccupancy(TDM& dm) {
     OccupancyRun run;
     run.notices = ClassOccupancyNotices(dm, c.Mail.NotifyOnClassFull, c.Mail.NotifyOnClassEmpty);
     const QString sender = NoticeSender(c.Mail);
+    const NoticeSeries series;
     for (const OccupancyNotice& n : std::as_const(run.notices)) {
         if (n.recipient.isEmpty()) continue;
         // A notice that cannot go is in the error log; the scan goes on.

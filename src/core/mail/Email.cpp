@@ -51,8 +51,17 @@ bool failSend(bool silent, const QString& message, const QString& detail, const 
     return false;
 }
 
+NoticeSeries*& currentSeries() {
+    static NoticeSeries* series = nullptr;
+    return series;
+}
+
 bool sendBySmtp(const TMail& s, const MailMessage& m, bool silent, const MailProgress& progress) {
     const QString failure = TranslateText(QStringLiteral("Could not send mail, you may have an invalid SMTP host."));
+    if (NoticeSeries::serverDown())
+        return failSend(silent, failure,
+                        QStringLiteral("Not attempted: the server could not be reached for an earlier notice."),
+                        progress);
     const ComposedMail mail = ComposeMail(m, Clock::now(), mailerName());
     if (!mail.error.isEmpty()) return failSend(silent, failure, mail.error, progress);
     SmtpServer server;
@@ -62,7 +71,10 @@ bool sendBySmtp(const TMail& s, const MailMessage& m, bool silent, const MailPro
     server.user = s.EMailLoginID;
     server.password = s.EMailPassword;
     const SmtpResult r = SendSmtp(server, mail.envelopeFrom, mail.recipients, mail.data, progress);
-    if (!r.ok) return failSend(silent, failure, r.error, progress);
+    if (!r.ok) {
+        if (r.unreachable) NoticeSeries::markServerDown();
+        return failSend(silent, failure, r.error, progress);
+    }
     writeMailLog(m);
     return true;
 }
@@ -85,6 +97,22 @@ bool sendBySystemMail(const MailMessage& m, bool silent, const MailProgress& pro
 }
 
 } // namespace
+
+NoticeSeries::NoticeSeries() : m_outer(currentSeries()) {
+    currentSeries() = this;
+}
+
+NoticeSeries::~NoticeSeries() {
+    currentSeries() = m_outer;
+}
+
+bool NoticeSeries::serverDown() {
+    return currentSeries() && currentSeries()->m_serverDown;
+}
+
+void NoticeSeries::markServerDown() {
+    if (currentSeries()) currentSeries()->m_serverDown = true;
+}
 
 bool IsValidEMailAddress(const QString& text) {
     const qsizetype at = text.indexOf(u'@');

@@ -66,4 +66,22 @@ bool SendMail(bool silent);
 // silently. A notice without a recipient is not attempted (false).
 bool SendNotice(const QString& recipient, const QString& from, const QString& subject, const QString& body);
 
+// A series of notices sent in one go (the occupancy check). Once the SMTP server could not be
+// reached, the later notices of the series are logged as not sent without waiting for it again,
+// so that a server that is down does not hold the program for a timeout per notice.
+class NoticeSeries {
+public:
+    NoticeSeries();
+    ~NoticeSeries();
+    NoticeSeries(const NoticeSeries&) = delete;
+    NoticeSeries& operator=(const NoticeSeries&) = delete;
+    // The server of the current series could not be reached (false outside a series).
+    static bool serverDown();
+    static void markServerDown();
+
+private:
+    NoticeSeries* m_outer;
+    bool m_serverDown = false;
+};
+
 } // namespace qv

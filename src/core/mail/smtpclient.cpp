@@ -172,6 +172,8 @@ SmtpResult SendSmtp(const SmtpServer& server, const QString& envelopeFrom, const
         result.ok = true;
         return result;
     }
+    result.unreachable = code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
+                         code == CURLE_OPERATION_TIMEDOUT;
     QString text = QString::fromUtf8(errorBuffer).trimmed();
     if (text.isEmpty()) text = QString::fromUtf8(curl_easy_strerror(code));
     if (code == CURLE_USE_SSL_FAILED && needTls)

@@ -33,6 +33,7 @@ SmtpTransport& smtpTransport();
 struct SmtpResult {
     bool ok = false;
     QString error; // what went wrong, with the server's reply when it gave one
+    bool unreachable = false; // the server could not be found, reached, or did not answer in time
 };
 
 // True when the host names this machine (a relay here may take a login without TLS).

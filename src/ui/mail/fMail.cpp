@@ -46,7 +46,6 @@ TfrmMail::TfrmMail(QWidget* parent) : QDialog(parent) {
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     DisplayMemo = new QPlainTextEdit(this);
     DisplayMemo->setObjectName(QStringLiteral("DisplayMemo"));
     DisplayMemo->setReadOnly(true);
