@@ -67,18 +67,10 @@ TEST(DataViews, DaysAndListValues) {
     EXPECT_EQ((QList<int>{r, g, b}), (QList<int>{1, 2, 3}));
 }
 
-TEST(SecretFields, PasswordsAreHashedAndCardFieldsMasked) {
+TEST(SecretFields, PasswordsAndCardFieldsAreMasked) {
     EXPECT_EQ(SecretFieldKind("Security", "Password"), SecretKind::Password);
     EXPECT_EQ(SecretFieldKind("AccountsReceivable", "CardNumber"), SecretKind::ProtectedCard);
     EXPECT_EQ(SecretFieldKind("AccountsReceivable", "CardExpireDate"), SecretKind::None);
     EXPECT_EQ(SecretDisplayText("anything"), "********");
     EXPECT_EQ(SecretDisplayText(""), "");
-    const QString hash = HashPassword("pa'ss word");
-    EXPECT_TRUE(IsPasswordHash(hash));
-    EXPECT_FALSE(hash.contains("pa'ss"));
-    EXPECT_LE(hash.size(), FindTableDef("Security")->field("Password")->size);
-    EXPECT_TRUE(PasswordMatches(hash, "pa'ss word"));
-    EXPECT_FALSE(PasswordMatches(hash, "pa'ss"));
-    EXPECT_TRUE(PasswordMatches("clear", "clear")); // a value left by an older version
-    EXPECT_FALSE(IsPasswordHash("clear"));
 }

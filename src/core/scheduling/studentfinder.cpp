@@ -59,11 +59,6 @@ QString StudentFinder::NoMoreText() {
            TranslateText(QStringLiteral("match search criteria."));
 }
 
-QString StudentFinder::AdministratorsOnlyText() {
-    return TranslateText(QStringLiteral("Only Administrators may search for")) + QLatin1Char(' ') +
-           pluralStudents() + QLatin1Char('.');
-}
-
 StudentFinder& studentFinder() {
     static StudentFinder finder;
     return finder;

@@ -31,8 +31,6 @@ public:
 
     // "No more" + " " + plural student term + " " + "match search criteria."
     static QString NoMoreText();
-    // "Only Administrators may search for" + " " + plural student term + "."
-    static QString AdministratorsOnlyText();
 
 private:
     QStringList m_found;

@@ -8,6 +8,9 @@
 #include "core/mail/Email.h"
 #include "core/scheduling/classclash.h"
 #include "core/scheduling/schedule.h"
+#include "core/security/secure.h"
+#include "core/security/securityfile.h"
+#include "core/security/securitytable.h"
 #include "core/session/opendatabase.h"
 
 #include <QPointer>
@@ -16,9 +19,11 @@ namespace qv {
 
 void InstallCoreHooks() {
     InstallClassRules();
+    InstallSecurityRules();
     OpenDatabaseHooks& h = OpenDatabaseHooks::get();
     if (!h.StampLastIn) h.StampLastIn = [](TDM& dm) { dm.StampLastIn(); };
     if (!h.StampLastOut) h.StampLastOut = [](TDM& dm) { dm.StampLastOut(); };
+    if (!h.SecurityEnabled) h.SecurityEnabled = [] { return SecurityOn(); };
     InstallMailHooks();
 }
 
@@ -33,6 +38,7 @@ void InstallMailHooks() {
 
 void WireConfiguration(TConfig& config) {
     config.Hooks.HasDataFiles = HasDataFiles;
+    config.Hooks.LoadSecurity = LoadConfigSecurity;
     config.Hooks.LoadSchedule = LoadSchedule;
 }
 

@@ -24,13 +24,14 @@ struct HookState {
 };
 
 // The core's own hooks: the rules every data module carries (the room warning on saving a
-// class), the LastIn/LastOut stamps of opening and closing the database, the daily occupancy
-// check and the waiting list after it opens, and the drop notices of enrollment (mailed
-// silently). Installing twice changes nothing.
+// class, the hashing of Security passwords), the LastIn/LastOut stamps of opening and closing
+// the database, the security switch, the daily occupancy check and the waiting list after it
+// opens, and the drop notices of enrollment (mailed silently). Installing twice changes nothing.
 void InstallCoreHooks();
 // The part of it that mails: the occupancy check, the waiting list and the drop notices.
 void InstallMailHooks();
-// What a configuration asks of the core: the data-folder test and the schedule filter.
+// What a configuration asks of the core: the data-folder test, the security file and the
+// schedule filter.
 void WireConfiguration(TConfig& config);
 // The configuration's old class-time setting goes to this data module's generator, until the
 // data module ends.

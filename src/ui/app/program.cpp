@@ -83,6 +83,8 @@ bool settleDataFolder(TConfig& c) {
         // The chosen folder's own settings apply from now on. Its settings file is shared by every
         // workstation of the school: it is read, never written over with what this run held.
         c.LoadSettings();
+        // And its own security file: made when it has none, its switch read.
+        if (c.Hooks.LoadSecurity) c.IsAdministrator = !c.Hooks.LoadSecurity(c);
         if (!QFileInfo::exists(c.DataIniPath())) {
             if (!QDir(c.DataBackupPath).exists())
                 c.DataBackupPath = c.DataPath + QStringLiteral("Backup") + QDir::separator();

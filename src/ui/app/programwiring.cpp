@@ -1,9 +1,14 @@
 #include "ui/app/programwiring.h"
 
+#include "core/common/prompter.h"
+#include "core/security/securityfile.h"
 #include "core/session/opendatabase.h"
 #include "ui/app/program.h"
 #include "ui/common/messageboxprompter.h"
+#include "ui/security/logincommands.h"
 #include "ui/shell/fMain.h"
+
+#include <QFileInfo>
 
 namespace qv {
 
@@ -16,6 +21,13 @@ void InstallWindowHooks() {
     InstallCoreHooks();
     OpenDatabaseHooks::get().RefreshMainWindow = [] {
         if (TfrmMain* w = TfrmMain::instance()) w->RefreshControls();
+    };
+    StartupHooks::get().Login = [] {
+        TfrmMain* w = TfrmMain::instance();
+        return w ? w->loginCommands()->Login() : int(BtnCancel);
+    };
+    StartupHooks::get().SecurityFilePresent = [](const QString& dataPath) {
+        return QFileInfo::exists(SecurityFilePath(dataPath));
     };
 }
 

@@ -288,11 +288,10 @@ bool TTableGridModel::setData(const QModelIndex& index, const QVariant& value, i
     const bool ok = RunShowingErrors([&] {
         QVariant v = value;
         if (role == Qt::CheckStateRole) v = value.toInt() == Qt::Checked;
-        if (qv::SecretFieldKind(m_tableName, f.name) == qv::SecretKind::Password) {
-            const QString typed = value.toString();
-            if (typed.isEmpty()) return; // an empty editor keeps the stored password
-            v = qv::HashPassword(typed);
-        }
+        // The editor of a password starts empty: leaving it empty keeps the stored one. What is
+        // typed is hashed by the Security table's own rule when the row is posted.
+        if (qv::SecretFieldKind(m_tableName, f.name) == qv::SecretKind::Password && value.toString().isEmpty())
+            return;
         if (t->state() == TTable::State::Browse) {
             if (t->hasRow())
                 t->edit();

@@ -79,8 +79,8 @@ void TfrmFind::btnFindClick() {
 }
 
 bool FindStudent(QWidget* parent) {
-    if (IsOrdinaryUser()) {
-        MsgBox(StudentFinder::AdministratorsOnlyText(), MsgIcon::Warning);
+    if (const QString refused = RefusalText(Guarded::StudentSearch); !refused.isEmpty()) {
+        MsgBox(refused, MsgIcon::Warning);
         return false;
     }
     TDM* dm = TDM::instance();

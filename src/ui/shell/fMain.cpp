@@ -5,6 +5,7 @@
 #include "ui/reports/scheduleexports.h"
 #include "ui/scheduling/placementcommands.h"
 #include "ui/scheduling/plannerwidget.h"
+#include "ui/security/logincommands.h"
 #include "ui/shell/fMainCommands.h"
 
 #include "core/common/files.h"
@@ -60,6 +61,12 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         plugCommand(command(QLatin1String(b.command)), [c = m_commands, handler] { (c->*handler)(); });
     }
     connect(m_commands, &TMainCommands::languageChosen, this, &TfrmMain::SwitchLanguage);
+    m_login = new TLoginCommands(this);
+    plugCommand(Login1, [l = m_login] { l->Login1Click(); });
+    plugCommand(Logout1, [l = m_login] { l->Logout1Click(); });
+    plugCommand(ChangePassword1, [l = m_login] { l->ChangePassword1Click(); });
+    connect(m_login, &TLoginCommands::loginStateChanged, this, &TfrmMain::applyLoginState);
+    connect(m_login, &TLoginCommands::closeRequested, this, &QWidget::close);
     auto* exports = new TScheduleExports(
         this, [this] { RefreshSchedule(); },
         [planner = Planner1]() -> const qv::PlannerModel& { return planner->model(); },

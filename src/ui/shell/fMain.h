@@ -17,6 +17,7 @@ class QProgressBar;
 class QTableWidget;
 class QTimer;
 class QToolBar;
+class TLoginCommands;
 class TMainCommands;
 class TPlacementCommands;
 class TScheduleView;
@@ -55,6 +56,9 @@ public:
     // the separator N1 only with security on; the administrator commands only for an administrator.
     void ApplyRights(bool securityOn, bool loggedIn, bool isAdministrator);
     bool isAdministratorCommand(QAction* command) const;
+    // ApplyRights from the current security state, and who is logged in on status panel 2
+    // ("not logged in" while security is on and nobody is).
+    void applyLoginState();
 
     // Re-applies login state, site command, secondary help and sizes, then rebuilds the timetable.
     void RefreshControls();
@@ -127,6 +131,8 @@ public:
             *btnConfig = nullptr, *tbnHelp = nullptr;
 
     TMainCommands* commands() const { return m_commands; }
+    // Login, logout and the password change (Login1, Logout1, ChangePassword1).
+    TLoginCommands* loginCommands() const { return m_login; }
     // The timetable's block commands and drag checks (fMainPlacement.cpp).
     TPlacementCommands* placement() const { return m_placement; }
 
@@ -173,6 +179,7 @@ private:
     QAction* toolBarCommand(QAction* button) const;
 
     TMainCommands* m_commands = nullptr;
+    TLoginCommands* m_login = nullptr;
     TPlacementCommands* m_placement = nullptr;
     QHash<QAction*, std::function<void()>> m_handlers;
     QHash<QAction*, bool> m_allowed;

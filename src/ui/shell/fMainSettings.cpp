@@ -6,6 +6,7 @@
 #include "core/config/config.h"
 #include "core/config/inifile.h"
 #include "core/config/translate.h"
+#include "core/security/secure.h"
 #include "ui/scheduling/plannerwidget.h"
 
 #include <QCoreApplication>
@@ -15,19 +16,6 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QTableWidget>
-
-namespace {
-
-// Security arrives with the login; until then it is off and every user is an administrator.
-struct SecurityState {
-    bool on = false;
-    bool loggedIn = false;
-};
-SecurityState securityState() {
-    return {};
-}
-
-} // namespace
 
 QString TfrmMain::programFolder() {
     if (qv::hasConfig()) return qv::config().ProgramFolder;
@@ -137,9 +125,16 @@ void TfrmMain::SwitchLanguage(const QString& name) {
     qv::config().SaveSettings();
 }
 
+void TfrmMain::applyLoginState() {
+    const qv::Rights r = qv::CurrentRights();
+    ApplyRights(r.securityOn, r.loggedIn, r.administrator);
+    setStatusPanel(2, r.loggedIn     ? r.loginId
+                      : r.securityOn ? qv::TranslateText(QStringLiteral("not logged in"))
+                                     : QString());
+}
+
 void TfrmMain::RefreshControls() {
-    const SecurityState security = securityState();
-    ApplyRights(security.on, security.loggedIn, qv::hasConfig() ? qv::config().IsAdministrator : true);
+    applyLoginState();
 
     const QString data = dataFolder();
     const bool sites = !data.isEmpty() && QFileInfo::exists(data + QStringLiteral("Sites.Dt"));

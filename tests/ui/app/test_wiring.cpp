@@ -21,10 +21,6 @@ TEST(Wiring, StartUpSetsEveryHookAFeatureNeeds) {
     // Hooks whose feature has not been built yet; each leaves this list when its owner lands.
     const QMap<QString, QString> expectedUnset{
         {"OpenDatabaseHooks.UpdateDatabase", "schema upgrades of older data folders"},
-        {"OpenDatabaseHooks.SecurityEnabled", "security"},
-        {"ConfigHooks.LoadSecurity", "security"},
-        {"StartupHooks.SecurityFilePresent", "security"},
-        {"StartupHooks.Login", "the login window"},
     };
     qvtest::PrompterScope keepScriptedAnswers; // the message boxes leave with it
     qvtest::ConfigScope config(false);

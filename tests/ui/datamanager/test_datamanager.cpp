@@ -2,6 +2,8 @@
 // form controls, on a real data folder.
 #include "configscope.h"
 #include "core/datamanager/secretfields.h"
+#include "core/security/passwords.h"
+#include "core/security/securitytable.h"
 #include "core/datastore/datafolder.h"
 #include "core/datastore/datamodule.h"
 #include "core/scheduling/classclash.h"
@@ -584,6 +586,7 @@ TEST_F(DataManager, GridShowsBooleansAsCheckBoxesAndSelectsRangesWithShift) {
 
 TEST_F(DataManager, SecurityRowsNeverShowAPasswordAndTypedOnesAreStoredHashed) {
     dm.DB.exec("INSERT INTO Security (LoginID, Password) VALUES ('S1', 'oldclear')");
+    AttachSecurityRules(dm); // the Security table's rule hashes what the grid posts
     qvtest::PrompterScope p;
     TfrmTables w(dm);
     w.show();
