@@ -142,6 +142,7 @@ TEST_F(OccupancyTest, UnsentNoticesAreLoggedAndTheScanGoesOn) {
     ASSERT_EQ(lines.size(), 2);
     for (const QString& line : lines)
         EXPECT_TRUE(line.startsWith("Could not send mail, you may have an invalid SMTP host. ")) << line.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("(To: a@school.example; Subject: A is full.)")) << lines[0].toStdString();
     // The second is not tried against a server that is known to be down.
     EXPECT_TRUE(lines[1].contains("Not attempted")) << lines[1].toStdString();
     EXPECT_EQ(cfg->LastClassOccupancyCheckDate, QDate(2026, 3, 10));

@@ -40,11 +40,13 @@ void writeMailLog(const MailMessage& m) {
     if (!file.isEmpty()) AppendLine(file, MailLogBlock(m).join(u'\n'));
 }
 
-// The failure of a send: logged when silent, a warning otherwise; its own text goes to the
-// progress lines in both cases.
-bool failSend(bool silent, const QString& message, const QString& detail, const MailProgress& progress) {
+// The failure of a send: logged when silent (with the reason and the message it was about), a
+// warning otherwise; the reason goes to the progress lines in both cases.
+bool failSend(bool silent, const MailMessage& m, const QString& message, const QString& detail,
+              const MailProgress& progress) {
     if (silent)
-        LogMailFailure(detail.isEmpty() ? message : message + u' ' + detail);
+        LogMailFailure(message + u' ' + detail + QStringLiteral(" (To: ") + m.To + QStringLiteral("; Subject: ") +
+                       m.Subject + u')');
     else
         MsgBox(message, MsgIcon::Warning);
     if (!detail.isEmpty()) tell(progress, detail);
@@ -59,11 +61,11 @@ NoticeSeries*& currentSeries() {
 bool sendBySmtp(const TMail& s, const MailMessage& m, bool silent, const MailProgress& progress) {
     const QString failure = TranslateText(QStringLiteral("Could not send mail, you may have an invalid SMTP host."));
     if (NoticeSeries::serverDown())
-        return failSend(silent, failure,
+        return failSend(silent, m, failure,
                         QStringLiteral("Not attempted: the server could not be reached for an earlier notice."),
                         progress);
     const ComposedMail mail = ComposeMail(m, Clock::now(), mailerName());
-    if (!mail.error.isEmpty()) return failSend(silent, failure, mail.error, progress);
+    if (!mail.error.isEmpty()) return failSend(silent, m, failure, mail.error, progress);
     SmtpServer server;
     server.host = s.HostAddress;
     server.port = s.SMTPPort;
@@ -73,7 +75,7 @@ bool sendBySmtp(const TMail& s, const MailMessage& m, bool silent, const MailPro
     const SmtpResult r = SendSmtp(server, mail.envelopeFrom, mail.recipients, mail.data, progress);
     if (!r.ok) {
         if (r.unreachable) NoticeSeries::markServerDown();
-        return failSend(silent, failure, r.error, progress);
+        return failSend(silent, m, failure, r.error, progress);
     }
     writeMailLog(m);
     return true;
@@ -83,14 +85,14 @@ bool sendBySystemMail(const MailMessage& m, bool silent, const MailProgress& pro
     const QString program = SystemMailProgram();
     if (program.isEmpty()) {
         const QString text = TranslateText(QStringLiteral("MAPI not available."));
-        return failSend(silent, text, QStringLiteral("xdg-email was not found."), progress);
+        return failSend(silent, m, text, QStringLiteral("xdg-email was not found."), progress);
     }
     const QString failed = TranslateText(QStringLiteral("MAPI Sendmail failed."));
     if (!m.Attachment.isEmpty() && !QFileInfo(m.Attachment).isFile())
-        return failSend(silent, failed, QStringLiteral("The attachment does not exist: ") + m.Attachment,
+        return failSend(silent, m, failed, QStringLiteral("The attachment does not exist: ") + m.Attachment,
                         progress);
     if (!launcher().startDetached(program, SystemMailArguments(m)))
-        return failSend(silent, failed, QStringLiteral("xdg-email could not be started."), progress);
+        return failSend(silent, m, failed, QStringLiteral("xdg-email could not be started."), progress);
     tell(progress, QStringLiteral("The message was handed to the desktop's mail program."));
     writeMailLog(m);
     return true;
