@@ -18,8 +18,11 @@
 #include "core/enrollment/enrollsave.h"
 #include "core/enrollment/possibleschedules.h"
 #include "core/scheduling/filterchoices.h"
+#include "core/scheduling/keylabels.h"
+#include "core/scheduling/schedule.h"
 #include "core/security/secure.h"
 #include "ui/common/help.h"
+#include "ui/common/labelledlists.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,6 +80,8 @@ TfrmSelectClass::TfrmSelectClass(TDM& dm, Mode mode, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_mode(mode) {
     FormCreate();
     FormShow();
+    // The window opens on a student, never on empty lists.
+    if (focusFirstStudent()) LoadStudent();
 }
 
 void TfrmSelectClass::FormCreate() {
@@ -94,6 +99,7 @@ void TfrmSelectClass::FormCreate() {
     lbStudents = new QListWidget(this);
     lbStudents->setObjectName(QStringLiteral("lbStudents"));
     lbStudents->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lbStudents->setUniformItemSizes(true); // tens of thousands of students lay out at once
     lblStudent->setBuddy(lbStudents);
 
     lboxEnroll = new TClassListBox(this);
@@ -155,7 +161,7 @@ void TfrmSelectClass::FormCreate() {
     body->addLayout(lists, 1);
     body->addLayout(bottom);
     body->addWidget(ProgressBar1);
-    resize(720, 420);
+    resize(1120, 520);
 
     fillStudents();
 
@@ -212,6 +218,32 @@ void TfrmSelectClass::fillStudents() {
     QStringList keys;
     showingWarnings([&] { keys = StudentChoices(m_dm, ListsGroups(), IsOrdinaryUser(), CurrentLoginID()); });
     lbStudents->addItems(keys);
+    QHash<QString, QString> labels;
+    showingWarnings([&] { labels = KeyLabels(m_dm, StudentLabelKind(ListsGroups()), keys); });
+    SetKeyLabels(lbStudents, labels);
+}
+
+bool TfrmSelectClass::focusFirstStudent() {
+    if (lbStudents->count() == 0) return false;
+    // The student the timetable is filtered on, else the first one.
+    int row = 0;
+    if (hasSchedule() && !schedule().StudentFilter.isEmpty()) {
+        const QList<QListWidgetItem*> found = lbStudents->findItems(schedule().StudentFilter, Qt::MatchExactly);
+        if (!found.isEmpty()) row = lbStudents->row(found.first());
+    }
+    const QSignalBlocker quiet(lbStudents);
+    lbStudents->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    lbStudents->scrollToItem(lbStudents->item(row), QAbstractItemView::PositionAtCenter);
+    return true;
+}
+
+void TfrmSelectClass::labelClassLists() {
+    const LabelKind kind = m_mode == Mode::Classes ? LabelKind::ClassWithSeats : LabelKind::ClassType;
+    for (TClassListBox* box : {lboxEnroll, lboxAvail}) {
+        QHash<QString, QString> labels;
+        showingWarnings([&] { labels = KeyLabels(m_dm, kind, box->entries()); });
+        SetKeyLabels(box, labels);
+    }
 }
 
 QString TfrmSelectClass::currentStudent() const {
@@ -253,6 +285,7 @@ void TfrmSelectClass::LoadStudent() {
             lboxAvail->setEntries(AvailableClassTypes(m_dm, student, {}, override));
         }
     });
+    labelClassLists();
     m_loadedFor = selectedStudents();
     m_changed = false;
 }
@@ -266,6 +299,7 @@ void TfrmSelectClass::rebuildAvailable() {
                                   ? AvailableClasses(m_dm, student, lboxEnroll->entries(), override)
                                   : AvailableClassTypes(m_dm, student, lboxEnroll->entries(), override));
     });
+    labelClassLists();
 }
 
 void TfrmSelectClass::moveLeft(bool all) {

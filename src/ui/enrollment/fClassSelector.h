@@ -57,6 +57,9 @@ private:
     void FormCreate();
     void FormShow();
     void fillStudents();
+    bool focusFirstStudent();
+    // Each class (or class type) shown with its label, the classes with their free seats.
+    void labelClassLists();
     void moveLeft(bool all);
     void moveRight(bool all);
     void rebuildAvailable();

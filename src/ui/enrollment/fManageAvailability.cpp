@@ -9,8 +9,11 @@
 #include "core/datastore/engineerror.h"
 #include "core/enrollment/availability.h"
 #include "core/scheduling/filterchoices.h"
+#include "core/scheduling/keylabels.h"
+#include "core/scheduling/schedule.h"
 #include "core/security/secure.h"
 #include "ui/common/help.h"
+#include "ui/common/labelledlists.h"
 #include "ui/common/optionaldateedit.h"
 #include "ui/common/showerror.h"
 #include "ui/scheduling/fDaySelect.h"
@@ -48,19 +51,16 @@ QComboBox* entityList(QWidget* parent, const char* name) {
     return c;
 }
 
-void setList(QComboBox* c, const QStringList& items) {
+void setList(TDM& dm, QComboBox* c, const QStringList& items, LabelKind kind) {
     const QSignalBlocker block(c);
-    c->clear();
-    c->addItems(items);
-    c->setCurrentIndex(-1);
-    c->clearEditText();
+    FillKeyCombo(c, items, KeyLabels(dm, kind, items));
 }
 
-void setList(QComboBox* c, const QVariantList& values) {
+QStringList texts(const QVariantList& values) {
     QStringList items;
     for (const QVariant& v : values)
         items << v.toString();
-    setList(c, items);
+    return items;
 }
 
 void warn(const QString& text) {
@@ -231,16 +231,41 @@ void TfrmManageAvailability::FormShow() {
     btnEdit->setEnabled(false);
     btnDelete->setEnabled(false);
     btnSave->setEnabled(false);
+    chooseFirstEntity();
 }
 
 void TfrmManageAvailability::fillLists() {
     RunShowingErrors([&] {
-        setList(cboInstructor,
-                m_dm.DB.column(QStringLiteral("SELECT InstructorID FROM Instructors ORDER BY InstructorID")));
-        setList(cboRoom, m_dm.DB.column(QStringLiteral("SELECT RoomID FROM Rooms ORDER BY RoomID")));
+        setList(m_dm, cboInstructor,
+                texts(m_dm.DB.column(QStringLiteral("SELECT InstructorID FROM Instructors ORDER BY InstructorID"))),
+                LabelKind::Instructor);
+        setList(m_dm, cboRoom, texts(m_dm.DB.column(QStringLiteral("SELECT RoomID FROM Rooms ORDER BY RoomID"))),
+                LabelKind::Room);
         const bool groups = hasConfig() && config().SchedulingType != 0;
-        setList(cboStudent, StudentChoices(m_dm, groups, IsOrdinaryUser(), CurrentLoginID()));
+        setList(m_dm, cboStudent, StudentChoices(m_dm, groups, IsOrdinaryUser(), CurrentLoginID()),
+                StudentLabelKind(groups));
     });
+}
+
+void TfrmManageAvailability::chooseFirstEntity() {
+    // The entity the timetable is filtered on, when it is in a list; else the first student (or
+    // group), instructor or room: the window never opens on an empty grid for no reason.
+    if (hasSchedule()) {
+        const TSchedule& s = schedule();
+        for (auto [box, key] : {std::pair{cboStudent, s.StudentFilter}, std::pair{cboInstructor, s.InstructorFilter},
+                                std::pair{cboRoom, s.RoomFilter}}) {
+            const int at = key.isEmpty() ? -1 : box->findText(key, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+            if (at >= 0) {
+                box->setCurrentIndex(at);
+                return;
+            }
+        }
+    }
+    for (QComboBox* box : {cboStudent, cboInstructor, cboRoom})
+        if (box->count() > 0) {
+            box->setCurrentIndex(0);
+            return;
+        }
 }
 
 void TfrmManageAvailability::entityChanged(int type, QComboBox* source) {

@@ -55,6 +55,7 @@ protected:
 private:
     void FormShow();
     void fillLists();
+    void chooseFirstEntity();
     void entityChanged(int type, QComboBox* source);
     void fillGrid();
     void clearFields();

@@ -7,9 +7,11 @@
 #include "core/datastore/datamodule.h"
 #include "core/datastore/engineerror.h"
 #include "core/scheduling/filterchoices.h"
+#include "core/scheduling/keylabels.h"
 #include "core/scheduling/schedule.h"
 #include "core/security/secure.h"
 #include "ui/common/help.h"
+#include "ui/common/labelledlists.h"
 #include "ui/common/programfont.h"
 #include "ui/common/showerror.h"
 
@@ -155,11 +157,14 @@ void TfrmSchedFilter::fillLists() {
     const bool groups = hasConfig() && config().SchedulingType != 0;
     const FilterChoices c = LoadFilterChoices(m_dm, groups, IsOrdinaryUser(), CurrentLoginID());
     const QSignalBlocker a(cboRoom), b(cboClass), d(cboStudent), e(cboInstructor), f(cboTerm);
-    cboRoom->addItems(c.rooms);
-    cboClass->addItems(c.classes);
-    cboStudent->addItems(c.students);
-    cboInstructor->addItems(c.instructors);
-    cboTerm->addItems(c.terms);
+    const auto fill = [this](QComboBox* box, const QStringList& keys, LabelKind kind) {
+        FillKeyCombo(box, keys, KeyLabels(m_dm, kind, keys));
+    };
+    fill(cboRoom, c.rooms, LabelKind::Room);
+    fill(cboClass, c.classes, LabelKind::Class);
+    fill(cboStudent, c.students, StudentLabelKind(groups));
+    fill(cboInstructor, c.instructors, LabelKind::Instructor);
+    fill(cboTerm, c.terms, LabelKind::Term);
 }
 
 void TfrmSchedFilter::showFilter() {

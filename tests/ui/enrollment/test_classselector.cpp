@@ -1,5 +1,6 @@
 #include "core/common/progress.h"
 #include "enrollfixture.h"
+#include "ui/common/labelledlists.h"
 #include "ui/enrollment/classlistbox.h"
 #include "ui/enrollment/fClassSelector.h"
 #include "ui/enrollment/fSelectSched.h"
@@ -85,8 +86,9 @@ TEST_F(ClassSelector, EnrollsAStudentByMovingClassesAndSaving) {
     EXPECT_EQ(f->lblAvailable->text(), "Available Classes");
     EXPECT_EQ(f->btnOK->text(), "&Save");
     EXPECT_TRUE(f->chkOverridePreReqs->isEnabled());
-    // Nothing is loaded until a student is clicked.
-    EXPECT_EQ(f->lboxAvail->count(), 0);
+    // The window opens on the first student, its lists loaded.
+    EXPECT_EQ(f->currentStudent(), "S1");
+    EXPECT_EQ(entries(f->lboxAvail), (QStringList{"A1", "M1"}));
 
     clickStudent(*f, 0);
     EXPECT_EQ(f->currentStudent(), "S1");
@@ -108,6 +110,50 @@ TEST_F(ClassSelector, EnrollsAStudentByMovingClassesAndSaving) {
     EXPECT_EQ(rows("S1"), (QList<Enrollment>{{"A1", false, false}, {"M1", false, false}}));
     EXPECT_EQ(timetableFor("S1"), (QStringList{"A1", "M1"}));
     EXPECT_TRUE(timetableFor("S2").isEmpty());
+}
+
+TEST_F(ClassSelector, ListsShowLabelsButEnrollTheBareKey) {
+    sql("UPDATE Students SET Name = 'María García' WHERE StudentID = 'S2'");
+    sql("UPDATE Classes SET Description = 'Algebra I' WHERE Class = 'M1'");
+    sql("UPDATE ClassTypes SET Description = 'Mathematics' WHERE ClassType = 'Math'");
+    fill("M1", 3);
+    auto f = open();
+    const auto shown = [](QListWidget* list, int row) { return ShownText(list->model()->index(row, 0)); };
+    EXPECT_EQ(f->lbStudents->item(1)->text(), "S2");
+    EXPECT_EQ(shown(f->lbStudents, 1), "S2 — María García");
+    EXPECT_EQ(shown(f->lbStudents, 0), "S1") << "no name, the key alone";
+
+    clickStudent(*f, 1);
+    ASSERT_EQ(entries(f->lboxAvail), (QStringList{"A1", "M1"}));
+    EXPECT_EQ(shown(f->lboxAvail, 1), "M1 — Algebra I, Mo,We 09:00–10:00, 7 free");
+    EXPECT_EQ(shown(f->lboxAvail, 0), "A1 — Tu 10:00–11:00, 10 free");
+    select(f->lboxAvail, {"M1"});
+    QTest::mouseClick(f->btnLeft, Qt::LeftButton);
+    EXPECT_EQ(shown(f->lboxEnroll, 0), "M1 — Algebra I, Mo,We 09:00–10:00, 7 free");
+    QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(prompter->boxes().isEmpty());
+    EXPECT_EQ(rows("S2"), (QList<Enrollment>{{"M1", false, false}}));
+    EXPECT_EQ(shown(f->lboxEnroll, 0), "M1 — Algebra I, Mo,We 09:00–10:00, 6 free") << "saved: one seat fewer";
+
+    // Class-type mode labels the types.
+    auto types = open(TfrmSelectClass::Mode::ClassTypes);
+    ASSERT_EQ(entries(types->lboxAvail), (QStringList{"Art", "Math"}));
+    EXPECT_EQ(shown(types->lboxAvail, 1), "Math — Mathematics");
+}
+
+TEST_F(ClassSelector, OpensOnTheStudentTheTimetableShows) {
+    enroll("S3", "A1");
+    const auto kept = cfg->Schedule;
+    cfg->Schedule = std::make_shared<TSchedule>();
+    cfg->Schedule->StudentFilter = "S3";
+    auto f = open();
+    EXPECT_EQ(f->currentStudent(), "S3");
+    EXPECT_EQ(f->selectedStudents(), QStringList{"S3"});
+    EXPECT_EQ(entries(f->lboxEnroll), QStringList{"A1"});
+    EXPECT_FALSE(f->changed());
+    cfg->Schedule->StudentFilter = "gone";
+    EXPECT_EQ(open()->currentStudent(), "S1");
+    cfg->Schedule = kept;
 }
 
 TEST_F(ClassSelector, MovesToTheRight) {

@@ -6,6 +6,8 @@
 #include "core/datastore/datafolder.h"
 #include "core/datastore/datamodule.h"
 #include "core/enrollment/availability.h"
+#include "core/scheduling/schedule.h"
+#include "ui/common/labelledlists.h"
 #include "ui/enrollment/fManageAvailability.h"
 #include "ui/scheduling/fDaySelect.h"
 #include "scriptedprompter.h"
@@ -74,6 +76,42 @@ TEST_F(ManageAvailability, OpensWithTheListsFilledAndEverythingDisabled) {
                                                       w.btnEdit, w.btnSave, w.btnDelete})
         EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
     EXPECT_EQ(w.btnNew->toolTip(), "Clear fields to enter new unavailable record");
+}
+
+TEST_F(ManageAvailability, OpensOnAnEntityAndShowsNamesBesideTheKeys) {
+    dm.DB.exec("UPDATE Instructors SET Name = 'Ann Jones' WHERE InstructorID = 'Jones'");
+    dm.DB.exec("UPDATE Students SET Name = 'María García' WHERE StudentID = 'S2'");
+    dm.DB.exec("UPDATE Rooms SET Description = 'Main hall', Capacity = 30");
+    dm.DB.exec("INSERT INTO Availability (EntityID, EntityType, Days) VALUES ('S1', 2, 'Mo')");
+    {
+        TfrmManageAvailability w(dm);
+        EXPECT_EQ(w.currentEntity(), "S1");
+        EXPECT_EQ(w.currentEntityType(), EntityStudent);
+        EXPECT_EQ(w.DBGrid1->rowCount(), 1);
+        EXPECT_EQ(w.cboStudent->currentText(), "S1");
+        const auto shown = [](QComboBox* c, int row) { return ShownText(c->model()->index(row, 0)); };
+        EXPECT_EQ(shown(w.cboInstructor, 0), "Jones — Ann Jones");
+        EXPECT_EQ(shown(w.cboRoom, 0), "B12 — Main hall, 30 seats");
+        EXPECT_EQ(shown(w.cboStudent, 1), "S2 — María García");
+        // Choosing a labelled entry and saving stores the bare key.
+        w.cboStudent->setCurrentIndex(1);
+        EXPECT_EQ(w.currentEntity(), "S2");
+        w.btnNew->click();
+        w.cboDay->setEditText("Tu");
+        ASSERT_TRUE(w.Save());
+        EXPECT_EQ(dm.DB.scalar("SELECT COUNT(*) FROM Availability WHERE EntityID = 'S2' AND EntityType = 2").toInt(),
+                  1);
+    }
+    // The instructor the timetable is filtered on comes first.
+    const auto kept = config->Schedule;
+    config->Schedule = std::make_shared<TSchedule>();
+    config->Schedule->InstructorFilter = "Smith";
+    {
+        TfrmManageAvailability w(dm);
+        EXPECT_EQ(w.currentEntity(), "Smith");
+        EXPECT_EQ(w.currentEntityType(), EntityInstructor);
+    }
+    config->Schedule = kept;
 }
 
 TEST_F(ManageAvailability, GroupModeAndOrdinaryUsersList) {
@@ -157,6 +195,7 @@ TEST_F(ManageAvailability, BadInputGivesItsMessageAndStoresNothing) {
         qvtest::PrompterScope p;
         TfrmManageAvailability w(dm);
         w.cboInstructor->setEditText(QString::fromUtf8(c.entity));
+        if (!*c.entity) w.cboStudent->clearEditText(); // the student the window opened on
         w.btnNew->click();
         w.cboDay->setEditText("Mo");
         type(w.tmeFrom, QString::fromUtf8(c.from));

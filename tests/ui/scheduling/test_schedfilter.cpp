@@ -1,4 +1,5 @@
 #include "filterschool.h"
+#include "ui/common/labelledlists.h"
 #include "ui/scheduling/fSchedFilter.h"
 #include "scriptedprompter.h"
 
@@ -178,6 +179,28 @@ TEST_F(SchedFilter, OkStoresTheBoxesAndTheClassExpression) {
     EXPECT_EQ(filter().DateFilter, "2024-09-02");
     EXPECT_EQ(filter().DateFilterType, 0);
     EXPECT_EQ(filter().TermDateCondition(), " UPPER(Term) = UPPER('Fall')");
+}
+
+TEST_F(SchedFilter, ListsShowLabelsAndStoreTheBareKey) {
+    dm->DB.exec("UPDATE Students SET Name = 'María García' WHERE StudentID = 'S2'");
+    dm->DB.exec("UPDATE Classes SET Description = 'Algebra I' WHERE Class = 'Math'");
+    dm->DB.exec("UPDATE Instructors SET Name = 'Ann Lee' WHERE InstructorID = 'Ann'");
+    auto d = open();
+    const auto shown = [](QComboBox* c, const QString& key) {
+        return ShownText(c->model()->index(c->findText(key), 0));
+    };
+    EXPECT_EQ(shown(d->cboStudent, "S2"), "S2 — María García");
+    EXPECT_EQ(shown(d->cboClass, "Math"), "Math — Algebra I, Mo 09:00–10:00");
+    EXPECT_EQ(shown(d->cboRoom, "R1"), "R1 — x");
+    EXPECT_EQ(shown(d->cboInstructor, "Ann"), "Ann — Ann Lee");
+    EXPECT_EQ(shown(d->cboTerm, "Fall"), "Fall — x");
+    EXPECT_EQ(items(d->cboStudent), (QStringList{"S1", "S2", "S3"}));
+    d->cboStudent->setCurrentIndex(d->cboStudent->findText("S2"));
+    EXPECT_EQ(d->cboStudent->currentText(), "S2");
+    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    EXPECT_EQ(filter().StudentFilter, "S2");
+    EXPECT_EQ(filter().Filter, "StudentID = 'S2'");
+    EXPECT_EQ(filter().Description(), "Student: S2 ");
 }
 
 TEST_F(SchedFilter, AnyTextIsAcceptedAsAKey) {
