@@ -82,6 +82,9 @@ TfrmTables::TfrmTables(qv::TDM& dm, QWidget* parent)
 
     buildMenus();
     connectTools();
+    connectEditTools();
+    connectFindTools();
+    connectSqlTools();
     applyTermCaptions();
     qv::ApplyProgramFont(this);
 
@@ -235,7 +238,11 @@ void TfrmTables::RadioGroup1Click() {
     const int entry = RadioGroup1->itemIndex();
     m_gridEntry = entry;
     TTable* t = entryTable(entry);
-    if (!t) return; // the SQL file entry: its tool shows a query's rows here
+    showSqlGrid(!t);
+    if (!t) {
+        openSqlFile(); // the SQL file entry shows the rows of a chosen file
+        return;
+    }
     RunShowingErrors([&] {
         m_dm.OpenTable(*t);
         if (t->active()) t->first();

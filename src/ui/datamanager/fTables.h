@@ -20,7 +20,10 @@ class QTabWidget;
 class TDataSource;
 class TDBGrid;
 class TDBNavigator;
+class TFindReplaceDialog;
 class TFormPage;
+class TQueryModel;
+class QTableView;
 class TRadioGroup;
 namespace qv {
 class TDM;
@@ -73,6 +76,14 @@ public:
     // archive to restore.
     QFileDialog* BackupFolderDialog();
     QFileDialog* RestoreDialog();
+    // The save dialog of "&Export to CSV" (made on first use).
+    QFileDialog* ExportDialog();
+    // The open dialog of the SQL file commands (made for each choice; its title says what for).
+    QFileDialog* SqlFileDialog();
+    // The find or replace dialog while it is open (null otherwise).
+    TFindReplaceDialog* findDialog() const { return m_findDialog; }
+    // The read-only grid that shows the rows of an opened SQL file (the "SQL File" entry).
+    QTableView* SqlGrid1 = nullptr;
 
 protected:
     void done(int result) override;
@@ -84,6 +95,34 @@ private:
     void RestoreData1Click();
     void ExploreBackupFolder1Click();
     void DeleteAllRecords1Click();
+    // Row tools (fTablesEdit.cpp).
+    void connectEditTools();
+    bool postPending(TDataSource* source);
+    void Copy1Click();
+    void Cut1Click();
+    void Paste1Click();
+    void DeleteSelectedRecords1Click();
+    void Exporttocsv1Click();
+    void ReindexTable1Click();
+    // Find and Replace (fTablesFind.cpp).
+    void connectFindTools();
+    void Find1Click();
+    void Replace1Click();
+    void openFindDialog(int mode);
+    QString searchField() const;
+    void FindNextClick();
+    void ReplaceClick();
+    void ReplaceAllClick();
+    // SQL files (fTablesSql.cpp).
+    void connectSqlTools();
+    void NewSQLFile1Click();
+    void EditSQLFile1Click();
+    void OpenSQLFile1Click();
+    void ExecuteSQLFile1Click();
+    // Asks for a SQL file and shows its rows in SqlGrid1.
+    void openSqlFile();
+    void showSqlGrid(bool show);
+    QString chooseSqlFile(const QString& title);
     void applyTermCaptions();
     void PageControl1Change();
     void RadioGroup1Click();
@@ -106,6 +145,12 @@ private:
     bool m_closed = false;
     QFileDialog* m_backupDialog = nullptr;
     QFileDialog* m_restoreDialog = nullptr;
+    QFileDialog* m_exportDialog = nullptr;
+    QFileDialog* m_sqlDialog = nullptr;
+    TQueryModel* m_sqlModel = nullptr;
+    // The find state: the dialog open now and whether it has searched since it opened.
+    TFindReplaceDialog* m_findDialog = nullptr;
+    bool m_searchedOnce = false;
 };
 
 // Opens the data manager modally on the program's data module; with a table, on that table's

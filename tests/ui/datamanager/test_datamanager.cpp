@@ -23,6 +23,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
@@ -126,21 +127,25 @@ TEST_F(DataManager, OpensOnTheRememberedEntryAndPageAndRemembersTheNewOnes) {
 
 TEST_F(DataManager, ToolCommandsArePresentAndDisabledUntilTheirToolsCome) {
     TfrmTables w(dm);
-    for (QAction* a :
-         {w.Exporttocsv1, w.ImportCSVFile1, w.NewSQLFile1, w.EditSQLFile1, w.OpenSQLFile1, w.ExecuteSQLFile1,
-          w.ReindexTable1, w.Find1, w.Replace1, w.Copy1, w.Paste1, w.Cut1, w.DeleteSelectedRecords1,
-          w.EmailDataBackup1})
+    for (QAction* a : {w.ImportCSVFile1, w.EmailDataBackup1})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    for (QAction* a : {w.DeleteAllRecords1, w.BackupData1, w.RestoreData1, w.ExploreBackupFolder1})
+    for (QAction* a :
+         {w.Exporttocsv1, w.NewSQLFile1, w.EditSQLFile1, w.OpenSQLFile1, w.ExecuteSQLFile1, w.ReindexTable1,
+          w.Find1, w.Replace1, w.Copy1, w.Paste1, w.Cut1, w.DeleteSelectedRecords1, w.DeleteAllRecords1,
+          w.BackupData1, w.RestoreData1, w.ExploreBackupFolder1})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(w.InsertRecord1->isEnabled());
     EXPECT_EQ(w.InsertRecord1->shortcut(), QKeySequence("Ctrl+I"));
     EXPECT_EQ(w.DBNavigator1->button(TDBNavigator::nbPost)->toolTip(), "Post edit");
+    // The SQL file entry asks for a file; none is chosen here.
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
     w.RadioGroup1->setItemIndex(23);
     EXPECT_FALSE(w.InsertRecord1->isEnabled());
     EXPECT_FALSE(w.DeleteAllRecords1->isEnabled());
-    w.setToolAvailable(w.Copy1, true);
-    EXPECT_TRUE(w.Copy1->isEnabled());
+    w.setToolAvailable(w.ImportCSVFile1, true);
+    EXPECT_TRUE(w.ImportCSVFile1->isEnabled());
 }
 
 TEST_F(DataManager, RenamedTermsGiveCaptionsAndLabels) {

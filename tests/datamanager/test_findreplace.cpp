@@ -1,0 +1,128 @@
+// Find and Replace over one field of a table, and the SQL files' refusals and statement.
+#include "core/datamanager/findreplace.h"
+#include "core/datamanager/sqlfiles.h"
+#include "core/datastore/engineerror.h"
+#include "dsfixture.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+class FindReplace : public qvtest::DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        dm->DB.exec("INSERT INTO Rooms (RoomID, Description, RoomType, Capacity) VALUES "
+                    "('R1', 'LAB one', 'A', 10), ('R2', 'Hall', 'B', 20), ('R3', 'lab two', NULL, 30), "
+                    "('R4', 'Gym', 'lab', 40)");
+        dm->OpenTable(dm->tblRooms);
+        dm->tblRooms.first();
+    }
+    QString current() { return dm->tblRooms.text("RoomID"); }
+    QStringList descriptions() {
+        QStringList out;
+        for (const QVariant& v : dm->DB.column("SELECT COALESCE(Description, '<null>') FROM Rooms ORDER BY RoomID"))
+            out << v.toString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(FindReplace, FindStepsOnAndComesBackWithoutAHit) {
+    TTable& t = dm->tblRooms;
+    const FindOptions anyCase{false, true};
+    // The first press starts on the current row itself; later presses step first.
+    EXPECT_TRUE(FindInTable(t, "Description", "lab", anyCase, false));
+    EXPECT_EQ(current(), "R1");
+    EXPECT_TRUE(FindInTable(t, "Description", "lab", anyCase, true));
+    EXPECT_EQ(current(), "R3");
+    EXPECT_FALSE(FindInTable(t, "Description", "lab", anyCase, true));
+    EXPECT_EQ(current(), "R3"); // back where the search started
+
+    t.first();
+    EXPECT_TRUE(FindInTable(t, "Description", "lab", {true, true}, false));
+    EXPECT_EQ(current(), "R3");
+    t.last();
+    EXPECT_TRUE(FindInTable(t, "Description", "LAB", {false, false}, true));
+    EXPECT_EQ(current(), "R3");
+    EXPECT_TRUE(FindInTable(t, "Capacity", "4", anyCase, false));
+    EXPECT_EQ(current(), "R4");
+    EXPECT_THROW(FindInTable(t, "NoSuchField", "x", anyCase, false), EngineError);
+}
+
+TEST_F(FindReplace, ReplaceEditsTheNextHitOnly) {
+    TTable& t = dm->tblRooms;
+    EXPECT_TRUE(ReplaceInTable(t, "Description", "lab", "Studio"));
+    EXPECT_EQ(descriptions(), (QStringList{"Studio one", "Hall", "lab two", "Gym"}));
+    EXPECT_TRUE(ReplaceInTable(t, "Description", "lab", "Studio"));
+    EXPECT_EQ(current(), "R3");
+    EXPECT_FALSE(ReplaceInTable(t, "Description", "lab", "Studio"));
+    EXPECT_EQ(current(), "R3");
+
+    // A result that does not fit is refused and the row stays as it was.
+    t.first();
+    EXPECT_THROW(ReplaceInTable(t, "Description", "one", QString(40, 'x')), EngineError);
+    EXPECT_EQ(t.state(), TTable::State::Browse);
+    EXPECT_EQ(descriptions().first(), "Studio one");
+}
+
+TEST_F(FindReplace, ReplaceAllIsOneStatementWithBoundTexts) {
+    TTable& t = dm->tblRooms;
+    EXPECT_EQ(ReplaceAllInTable(t, "Description", "o", "0"), 2);
+    EXPECT_EQ(descriptions(), (QStringList{"LAB 0ne", "Hall", "lab tw0", "Gym"}));
+    // A value emptied by the replacement is stored as NULL, as every empty text; a required
+    // field cannot be emptied.
+    EXPECT_EQ(ReplaceAllInTable(t, "RoomType", "lab", ""), 1);
+    EXPECT_EQ(dm->DB.scalar("SELECT count(*) FROM Rooms WHERE RoomType IS NULL").toInt(), 2);
+    EXPECT_THROW(ReplaceAllInTable(t, "Description", "Hall", ""), EngineError);
+    // Texts are values, never SQL.
+    EXPECT_EQ(ReplaceAllInTable(t, "Description", "'; DROP TABLE Rooms; --", "x"), 0);
+    EXPECT_EQ(descriptions().size(), 4);
+
+    const QStringList before = descriptions();
+    EXPECT_THROW(ReplaceAllInTable(t, "Capacity", "1", "2"), EngineError);            // not a text field
+    EXPECT_THROW(ReplaceAllInTable(t, "Description", "0", QString(40, 'x')), EngineError); // too long
+    EXPECT_EQ(descriptions(), before);
+    EXPECT_TRUE(t.active());
+}
+
+TEST(SqlFiles, RefusalsByPlainWordTest) {
+    const QString noOpen = "Execute queries can only be executed not opened.";
+    const QString noExec = "SELECT Queries cannot be executed only opened.";
+    const struct {
+        const char* text;
+        QString open;
+        QString execute;
+    } cases[] = {
+        {"SELECT * FROM Rooms", "", noExec},
+        {"select RoomID from Rooms where IsDeleted = 0", noOpen, noExec}, // "delete" inside a name
+        {"UPDATE Rooms SET Capacity = 1", noOpen, ""},
+        {"  insert into Rooms (RoomID) values ('X')", noOpen, ""},
+        {"UPDATE Rooms SET Capacity = (SELECT 1)", noOpen, noExec},
+        {"DELETE FROM Rooms", noOpen, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RefuseToOpenSql(c.text), c.open) << c.text;
+        EXPECT_EQ(RefuseToExecuteSql(c.text), c.execute) << c.text;
+    }
+}
+
+TEST_F(FindReplace, ExecutedStatementClosesTheTablesAndFailuresChangeNothing) {
+    EXPECT_EQ(ExecuteSqlText(*dm, "UPDATE Rooms SET Capacity = Capacity + 1 WHERE RoomType IS NOT NULL"), 3);
+    EXPECT_FALSE(dm->tblRooms.active());
+    EXPECT_EQ(dm->DB.scalar("SELECT sum(Capacity) FROM Rooms").toInt(), 103);
+    EXPECT_THROW(ExecuteSqlText(*dm, "UPDATE NoSuchTable SET x = 1"), EngineError);
+    EXPECT_THROW(ExecuteSqlText(*dm, "INSERT INTO Rooms (RoomID, Description) VALUES ('R1', 'again')"),
+                 EngineError);
+    EXPECT_EQ(dm->DB.scalar("SELECT count(*) FROM Rooms").toInt(), 4);
+
+    QString text, error;
+    EXPECT_FALSE(ReadSqlFile(folder.file("missing.sql"), &text, &error));
+    EXPECT_TRUE(error.contains("missing.sql"));
+    EXPECT_FALSE(ReadSqlFile(folder.file("Quorvin.db"), &text, &error)); // not text
+    EXPECT_TRUE(error.contains("not a text file")) << error.toStdString();
+}
