@@ -4,6 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QStandardItemModel>
 
@@ -57,4 +60,80 @@ void FillKeyCombo(QComboBox* box, const QStringList& keys, const QHash<QString, 
     }
     box->setCurrentIndex(-1);
     box->clearEditText();
+}
+
+namespace {
+
+class SearchKeys : public QObject {
+public:
+    SearchKeys(QListWidget* list, QLineEdit* box) : QObject(box), m_list(list) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: {
+            if (!m_list->currentItem() || m_list->currentItem()->isHidden()) {
+                for (int i = 0; i < m_list->count(); ++i)
+                    if (!m_list->item(i)->isHidden()) {
+                        m_list->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+                        return true;
+                    }
+                return true;
+            }
+            QKeyEvent copy(QEvent::KeyPress, key->key(), Qt::NoModifier);
+            QCoreApplication::sendEvent(m_list, &copy);
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            // Enter picks the item; it never presses the window's default button.
+            QListWidgetItem* item = m_list->currentItem();
+            if (!item || item->isHidden()) {
+                for (int i = 0; i < m_list->count() && (!item || item->isHidden()); ++i)
+                    item = m_list->item(i);
+            }
+            if (item && !item->isHidden())
+                m_list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    QListWidget* m_list;
+};
+
+} // namespace
+
+void ApplySearch(QListWidget* list, QLineEdit* box, bool keepSelection) {
+    const QString wanted = qv::SearchForm(box->text().trimmed());
+    list->setUpdatesEnabled(false);
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        const bool shown =
+            wanted.isEmpty() || qv::SearchForm(ShownText(list->model()->index(i, 0))).contains(wanted);
+        if (item->isHidden() == shown) item->setHidden(!shown);
+        if (!shown && !keepSelection && item->isSelected()) item->setSelected(false);
+    }
+    list->setUpdatesEnabled(true);
+    if (list->currentItem() && !list->currentItem()->isHidden()) list->scrollToItem(list->currentItem());
+}
+
+QLineEdit* AttachSearchBox(QListWidget* list, const QString& objectName, bool keepSelection) {
+    auto* box = new QLineEdit(list->parentWidget());
+    box->setObjectName(objectName);
+    box->setPlaceholderText(QStringLiteral("Search"));
+    box->setClearButtonEnabled(true);
+    box->setToolTip(QStringLiteral("Type part of a key or a name; Up and Down move in the list, Enter picks"));
+    box->installEventFilter(new SearchKeys(list, box));
+    QObject::connect(box, &QLineEdit::textChanged, list,
+                     [list, box, keepSelection] { ApplySearch(list, box, keepSelection); });
+    return box;
 }

@@ -35,3 +35,13 @@ void ShowKeyLabels(QComboBox* box);
 void SetKeyLabels(QListWidget* list, const QHash<QString, QString>& labels);
 // Fills the combo box with the keys and their labels; nothing is chosen afterwards.
 void FillKeyCombo(QComboBox* box, const QStringList& keys, const QHash<QString, QString>& labels);
+
+class QLineEdit;
+
+// A search box for a long list: typing shows only the items whose key or label holds the typed
+// text (case and accents ignored); Up, Down, Page Up and Page Down move in the list from the box,
+// Enter selects the current item as a click would. Hidden items are deselected unless
+// `keepSelection` (the list's selection means more than what is on screen).
+QLineEdit* AttachSearchBox(QListWidget* list, const QString& objectName, bool keepSelection);
+// Shows again only the matching items (after the list was refilled).
+void ApplySearch(QListWidget* list, QLineEdit* box, bool keepSelection);

@@ -29,6 +29,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -139,14 +140,21 @@ void TfrmSelectClass::FormCreate() {
     }
     moves->addStretch(1);
 
+    // Type-to-search over the long lists; the student list's selection is what Save uses, so
+    // hiding a student never deselects him.
+    edtSearchStudents = AttachSearchBox(lbStudents, QStringLiteral("edtSearchStudents"), true);
+    edtSearchAvail = AttachSearchBox(lboxAvail, QStringLiteral("edtSearchAvail"), false);
+
     auto* lists = new QGridLayout;
     lists->addWidget(lblStudent, 0, 0);
-    lists->addWidget(lbStudents, 1, 0);
+    lists->addWidget(edtSearchStudents, 1, 0);
+    lists->addWidget(lbStudents, 2, 0);
     lists->addWidget(lblEnrolled, 0, 1);
-    lists->addWidget(lboxEnroll, 1, 1);
-    lists->addLayout(moves, 1, 2);
+    lists->addWidget(lboxEnroll, 1, 1, 2, 1);
+    lists->addLayout(moves, 2, 2);
     lists->addWidget(lblAvailable, 0, 3);
-    lists->addWidget(lboxAvail, 1, 3);
+    lists->addWidget(edtSearchAvail, 1, 3);
+    lists->addWidget(lboxAvail, 2, 3);
     lists->setColumnStretch(0, 2);
     lists->setColumnStretch(1, 3);
     lists->setColumnStretch(3, 3);
@@ -244,6 +252,7 @@ void TfrmSelectClass::labelClassLists() {
         showingWarnings([&] { labels = KeyLabels(m_dm, kind, box->entries()); });
         SetKeyLabels(box, labels);
     }
+    ApplySearch(lboxAvail, edtSearchAvail, false);
 }
 
 QString TfrmSelectClass::currentStudent() const {

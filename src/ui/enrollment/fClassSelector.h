@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -35,6 +36,7 @@ public:
 
     QLabel *lblStudent = nullptr, *lblEnrolled = nullptr, *lblAvailable = nullptr;
     QListWidget* lbStudents = nullptr;
+    QLineEdit *edtSearchStudents = nullptr, *edtSearchAvail = nullptr; // type-to-search
     TClassListBox* lboxEnroll = nullptr;
     TClassListBox* lboxAvail = nullptr;
     QCheckBox* chkOverridePreReqs = nullptr;

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -154,6 +155,54 @@ TEST_F(ClassSelector, OpensOnTheStudentTheTimetableShows) {
     cfg->Schedule->StudentFilter = "gone";
     EXPECT_EQ(open()->currentStudent(), "S1");
     cfg->Schedule = kept;
+}
+
+TEST_F(ClassSelector, TypeToSearchWithTheKeyboardOnly) {
+    sql("UPDATE Students SET Name = 'María García' WHERE StudentID = 'S2'");
+    sql("UPDATE Students SET Name = 'Tom Ng' WHERE StudentID = 'S3'");
+    sql("UPDATE Classes SET Description = 'Algebra I' WHERE Class = 'M1'");
+    enroll("S2", "A1");
+    auto f = open();
+    f->activateWindow();
+    const auto visible = [](QListWidget* list) {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            if (!list->item(i)->isHidden()) out << list->item(i)->text();
+        return out;
+    };
+    // Name or key, without case or accents.
+    const struct {
+        const char* typed;
+        QStringList shown;
+    } cases[] = {{"garcia", {"S2"}}, {"MARÍA", {"S2"}}, {"s3", {"S3"}}, {"s", {"S1", "S2", "S3"}}, {"zz", {}}};
+    for (const auto& c : cases) {
+        f->edtSearchStudents->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(visible(f->lbStudents), c.shown) << c.typed;
+    }
+    // Down picks the first shown student, Enter keeps it and never saves.
+    f->edtSearchStudents->setFocus();
+    f->edtSearchStudents->clear();
+    QTest::keyClicks(f->edtSearchStudents, "garc");
+    QTest::keyClick(f->edtSearchStudents, Qt::Key_Down);
+    QTest::keyClick(f->edtSearchStudents, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(f->currentStudent(), "S2");
+    EXPECT_EQ(f->selectedStudents(), QStringList{"S2"});
+    EXPECT_EQ(entries(f->lboxEnroll), QStringList{"A1"});
+    EXPECT_TRUE(f->isVisible()) << "Enter in the search box does not press Save";
+    EXPECT_TRUE(prompter->boxes().isEmpty());
+
+    // The available classes: searching hides and deselects the others; moving works as before.
+    ASSERT_EQ(entries(f->lboxAvail), QStringList{"M1"});
+    f->edtSearchAvail->setText("algebra");
+    EXPECT_EQ(visible(f->lboxAvail), QStringList{"M1"});
+    select(f->lboxAvail, {"M1"});
+    f->edtSearchAvail->setText("nothing like it");
+    EXPECT_TRUE(f->lboxAvail->selectedEntries().isEmpty());
+    QTest::mouseClick(f->btnLeft, Qt::LeftButton);
+    EXPECT_EQ(entries(f->lboxEnroll), QStringList{"A1"}) << "a hidden class is never moved by <";
+    f->edtSearchAvail->clear();
+    EXPECT_EQ(visible(f->lboxAvail), QStringList{"M1"});
 }
 
 TEST_F(ClassSelector, MovesToTheRight) {
