@@ -1,5 +1,7 @@
 #include "core/datastore/sqlconditions.h"
 
+#include <QStringList>
+
 namespace qv {
 
 QString JoinConditions(const QString& a, const QString& b) {
@@ -139,6 +141,63 @@ QString OneLineCondition(const QString& condition) {
         }
     });
     return out;
+}
+
+QString RestrictedConditionProblem(const QString& condition, const QStringList& columns) {
+    static const QStringList words{"AND",  "OR",   "NOT",  "LIKE", "IN",  "BETWEEN", "IS",   "NULL",
+                                   "ESCAPE", "CASE", "WHEN", "THEN", "ELSE", "END"};
+    static const QStringList functions{"UPPER", "LOWER", "TRIM", "LENGTH", "SUBSTR", "COALESCE", "ABS"};
+    const auto isColumn = [&](const QString& name) { return columns.contains(name, Qt::CaseInsensitive); };
+    QString problem = ConditionUnitProblem(condition);
+    // The word before the current token in code, to tell "IN (list)" from "IN table".
+    QString previousWord;
+    splitPieces(condition, [&](Piece kind, const QString& text, bool) {
+        if (!problem.isEmpty() || kind == Piece::LineComment || kind == Piece::BlockComment) return;
+        if (kind == Piece::Literal) {
+            if (previousWord == QLatin1String("IN")) problem = QStringLiteral("IN needs a list");
+            previousWord.clear();
+            if (text.startsWith(u'\'')) return;
+            // A quoted name must be one of the columns.
+            const QString name = text.mid(1, text.size() - 2);
+            if (!text.startsWith(u'"') || !isColumn(name)) problem = QStringLiteral("%1 is not a column").arg(text);
+            return;
+        }
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n && problem.isEmpty();) {
+            const QChar c = text[i];
+            if (c.isSpace()) {
+                ++i;
+            } else if (c.isLetter() || c == u'_') {
+                qsizetype j = i;
+                while (j < n && (text[j].isLetterOrNumber() || text[j] == u'_'))
+                    ++j;
+                const QString word = text.mid(i, j - i);
+                const QString upper = word.toUpper();
+                qsizetype k = j;
+                while (k < n && text[k].isSpace())
+                    ++k;
+                const bool call = k < n && text[k] == u'(';
+                if (previousWord == QLatin1String("IN") && !call && upper != QLatin1String("NOT"))
+                    problem = QStringLiteral("IN needs a list");
+                else if (call ? !(functions.contains(upper) || words.contains(upper))
+                                : !(words.contains(upper) || isColumn(word)))
+                    problem = QStringLiteral("%1 cannot be used here").arg(word);
+                previousWord = upper;
+                i = j;
+            } else if (c.isDigit() || (c == u'.' && i + 1 < n && text[i + 1].isDigit())) {
+                while (i < n && (text[i].isLetterOrNumber() || text[i] == u'.'))
+                    ++i;
+                previousWord.clear();
+            } else if (QStringLiteral("=<>!()+-*/%|,").contains(c)) {
+                if (c != u'(') previousWord.clear();
+                else if (previousWord == QLatin1String("IN")) previousWord.clear();
+                ++i;
+            } else {
+                problem = QStringLiteral("\"%1\" cannot be used here").arg(c);
+            }
+        }
+    });
+    return problem;
 }
 
 } // namespace qv

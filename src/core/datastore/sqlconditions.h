@@ -28,4 +28,11 @@ QString ConditionUnitProblem(const QString& condition);
 // line breaks become blanks, so that a comment never swallows what followed it.
 QString OneLineCondition(const QString& condition);
 
+// Why a condition typed by a user who may read only some rows cannot be run: it must be made of
+// the given column names, string and number literals, comparison and arithmetic operators,
+// parentheses, AND OR NOT LIKE IN (a list) BETWEEN IS NULL ESCAPE CASE WHEN THEN ELSE END, and the
+// functions UPPER LOWER TRIM LENGTH SUBSTR COALESCE ABS. Anything else (a subquery, another
+// table, a quoted name that is not a column, a parameter) is named. "" when it can be run.
+QString RestrictedConditionProblem(const QString& condition, const QStringList& columns);
+
 } // namespace qv

@@ -53,8 +53,13 @@ QString TermOfClassKey(TDM& dm, const QString& cls) {
 bool IsValidFilterSql(TDM& dm, const QString& condition) {
     TQuery q(dm.DB);
     try {
-        // Checked the way every view applies it.
-        q.setSql(QStringLiteral("SELECT Security FROM Classes WHERE ") + FilterWhere(condition, {}));
+        // Checked the way every view applies it (for an ordinary user: on his own classes, with
+        // only their columns).
+        const ClassSource source = ClassesForCondition(condition);
+        q.setSql(QStringLiteral("SELECT Security FROM ") + source.from + QStringLiteral(" WHERE ") +
+                 FilterWhere(condition, {}));
+        for (const QVariant& v : source.binds)
+            q.addBindValue(v);
         q.open();
     } catch (const EngineError&) {
         return false;

@@ -32,7 +32,8 @@ QString TermOfClassKey(TDM& dm, const QString& cls);
 
 // Whether the database accepts a typed condition on the Classes table as the views apply it
 // (FilterWhere: one parenthesised unit). The condition runs as typed: filtering by one's own
-// SQL is the point of the field.
+// SQL is the point of the field. An ordinary user's runs on his own classes only
+// (ClassesForCondition).
 bool IsValidFilterSql(TDM& dm, const QString& condition);
 
 // The values of the schedule filter dialog.

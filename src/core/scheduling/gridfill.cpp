@@ -86,11 +86,14 @@ std::vector<GridClass> studentClasses(TDatabase& db, const GridFilterKey& key, c
         student = id.isNull() ? QString() : id.toString();
     }
     if (classList.trimmed().isEmpty()) {
+        QVariantList binds{student};
+        const QString guard = PersonalKeyGuard(QStringLiteral("SC.StudentID"), binds);
         TQuery q(db, QStringLiteral("SELECT ") + JoinColumns +
                          QStringLiteral(" FROM StudentClasses SC JOIN Classes C ON C.Class = SC.Class "
                                         "WHERE SC.StudentID = ?") +
-                         where(condition) + QStringLiteral(" ORDER BY SC.StudentID, SC.Class"));
-        q.addBindValue(student);
+                         guard + where(condition) + QStringLiteral(" ORDER BY SC.StudentID, SC.Class"));
+        for (const QVariant& v : binds)
+            q.addBindValue(v);
         q.open();
         return readClasses(q, colors, cellTemplate);
     }
@@ -123,10 +126,13 @@ std::vector<GridClass> conditionClasses(TDatabase& db, const QString& filter, co
                                         const QString& cellTemplate, GridFillResult& result) {
     const QHash<QString, quint32> colors = typeColors(db);
     try {
-        QString sql = QStringLiteral("SELECT ") + ClassColumns + QStringLiteral(" FROM Classes");
+        const ClassSource source = ClassesForCondition(filter);
+        QString sql = QStringLiteral("SELECT ") + ClassColumns + QStringLiteral(" FROM ") + source.from;
         const QString conditions = FilterWhere(filter, condition);
         if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions;
         TQuery q(db, sql + QStringLiteral(" ORDER BY Class, rowid"));
+        for (const QVariant& v : source.binds)
+            q.addBindValue(v);
         q.open();
         return readClasses(q, colors, cellTemplate);
     } catch (const EngineError& e) {

@@ -7,7 +7,9 @@
 #include "core/config/translate.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/sqlconditions.h"
+#include "core/datastore/schema.h"
 #include "core/datastore/sqldialect.h"
+#include "core/security/secure.h"
 
 #include <QRegularExpression>
 
@@ -161,6 +163,32 @@ QString FilterWhere(const QString& filter, const QString& termDateCondition) {
             EngineCode::SqlError,
             QStringLiteral("The filter condition cannot be used (%1): %2").arg(problem, filter));
     return JoinConditions(ConditionUnit(filter), termDateCondition.trimmed());
+}
+
+ClassSource ClassesForCondition(const QString& condition) {
+    const Rights rights = CurrentRights();
+    // The forms the filter dialog writes for a class, room or instructor select public rows.
+    if (rights.administrator || condition.trimmed().isEmpty() ||
+        ParseFilterForm(condition).kind != FilterForm::Kind::Condition)
+        return {QStringLiteral("Classes"), {}};
+    QStringList columns{QStringLiteral("StudentID")};
+    if (const TableDef* classes = FindTableDef(QStringLiteral("Classes")))
+        for (const FieldDef& f : classes->fields)
+            columns << f.name;
+    const QString problem = RestrictedConditionProblem(condition, columns);
+    if (!problem.isEmpty())
+        throw EngineError(EngineCode::SqlError,
+                          QStringLiteral("The filter condition cannot be used (%1): %2").arg(problem, condition));
+    return {QStringLiteral("(SELECT Classes.*, SC.StudentID FROM StudentClasses SC JOIN Classes ON "
+                           "(SC.Class = Classes.Class) WHERE SC.StudentID = ?) Classes"),
+            {rights.loginId}};
+}
+
+QString PersonalKeyGuard(const QString& column, QVariantList& binds) {
+    const Rights rights = CurrentRights();
+    if (rights.administrator) return {};
+    binds << rights.loginId;
+    return QStringLiteral(" AND (%1 = ? OR %1 IN (SELECT \"Group\" FROM \"Groups\"))").arg(column);
 }
 
 TSchedule& schedule() {

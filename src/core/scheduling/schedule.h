@@ -9,6 +9,7 @@
 //   statusPanel->setText(s.Description());
 
 #include <QString>
+#include <QVariantList>
 
 namespace qv {
 
@@ -92,6 +93,22 @@ FilterForm ShownSelection(const TSchedule& schedule);
 // condition reads the same everywhere. Throws EngineError (SqlError) when the filter cannot
 // stand as one unit (see ConditionUnitProblem).
 QString FilterWhere(const QString& filter, const QString& termDateCondition);
+
+// What a selection of classes reads for the current user (CurrentRights). An administrator, and
+// the class, room and instructor forms of the filter, read the Classes table. An ordinary user's
+// typed condition is never run alone: it reads his own
+// classes (his StudentClasses rows joined to Classes, under the name Classes, with their columns
+// and StudentID) and may name only those columns (RestrictedConditionProblem). Throws
+// EngineError (SqlError) for a condition an ordinary user may not run.
+struct ClassSource {
+    QString from; // what follows FROM
+    QVariantList binds;
+};
+ClassSource ClassesForCondition(const QString& condition);
+// For an ordinary user the student form of the filter shows only his own rows or a group's:
+// " AND (<column> = ? OR <column> IN (SELECT Group FROM Groups))" with his login ID added to
+// binds; "" for an administrator.
+QString PersonalKeyGuard(const QString& column, QVariantList& binds);
 
 // The run's filter (TConfig::Schedule of the installed configuration). Throws std::logic_error
 // when no configuration or no filter is installed.

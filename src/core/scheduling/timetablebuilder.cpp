@@ -12,6 +12,7 @@
 #include "core/scheduling/celltemplate.h"
 #include "core/scheduling/schedule.h"
 #include "core/scheduling/schedulegrid.h"
+#include "core/security/secure.h"
 
 #include <QDir>
 #include <QHash>
@@ -78,11 +79,15 @@ TimetableSelection TimetableSelectionSql(const TSchedule& schedule, bool showAll
                      : QStringLiteral("SC.StudentID = (SELECT StudentID FROM Students WHERE Name = ? "
                                       "ORDER BY Name, rowid LIMIT 1)");
         s.binds << form.value;
+        s.sql += PersonalKeyGuard(QStringLiteral("SC.StudentID"), s.binds);
         if (!term.isEmpty()) s.sql += QStringLiteral(" AND ") + term;
         return s;
     }
-    s.sql = columns + QStringLiteral("Classes");
-    const QString where = FilterWhere(showAllClasses ? QString() : schedule.Filter, term);
+    const QString filter = showAllClasses ? QString() : schedule.Filter;
+    const ClassSource source = ClassesForCondition(filter);
+    s.sql = columns + source.from;
+    s.binds = source.binds;
+    const QString where = FilterWhere(filter, term);
     if (!where.isEmpty()) s.sql += QStringLiteral(" WHERE ") + where;
     return s;
 }
@@ -129,6 +134,12 @@ struct StudentFacts {
 StudentFacts studentFacts(TDatabase& db, const TSchedule& schedule, const TimetableSettings& settings) {
     StudentFacts f;
     if (schedule.StudentFilter.isEmpty()) return f;
+    // Another student's enrollments are his own business: an ordinary user sees only his own
+    // marked (or a group's).
+    if (!CurrentRights().mayActFor(schedule.StudentFilter) &&
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Groups\" WHERE \"Group\" = ?"), {schedule.StudentFilter})
+                .toInt() == 0)
+        return f;
     const QVariant color = settings.schedulingType == 0
                                ? db.scalar(QStringLiteral("SELECT Color FROM Students WHERE StudentID = ?"),
                                            {schedule.StudentFilter})

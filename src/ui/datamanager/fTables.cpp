@@ -7,6 +7,7 @@
 #include "ui/dbkit/radiogroup.h"
 #include "ui/dbkit/tablegrid.h"
 
+#include "core/security/secure.h"
 #include "core/common/prompter.h"
 #include "core/config/config.h"
 #include "core/config/translate.h"
@@ -332,6 +333,12 @@ void TfrmTables::FormClose() {
 }
 
 void ShowDataManager(QWidget* parent, const QString& table, const QString& key) {
+    // Every table, the Security table among them: an administrator's window, however it is reached
+    // (the menu, the toolbar, a timetable block's "&Edit class").
+    if (const QString refused = qv::RefusalText(qv::Guarded::DataManager); !refused.isEmpty()) {
+        qv::MsgBox(refused, qv::MsgIcon::Warning);
+        return;
+    }
     qv::TDM* dm = qv::TDM::instance();
     if (!dm || !dm->DB.connected()) {
         qv::MsgBox(QStringLiteral("The database is not open."), qv::MsgIcon::Warning);

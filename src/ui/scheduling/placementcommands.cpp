@@ -15,6 +15,7 @@
 #include "core/scheduling/placement.h"
 #include "core/scheduling/schedule.h"
 #include "core/scheduling/timetablebuilder.h"
+#include "core/security/secure.h"
 
 #include <QAction>
 #include <exception>
@@ -34,7 +35,28 @@ bool confirmed(const QString& text) {
 }
 
 bool isAdministrator() {
-    return !hasConfig() || config().IsAdministrator;
+    return CurrentRights().administrator;
+}
+
+// An ordinary user changes no class and only his own enrollment (and none while read-only).
+bool mayChangeEnrollmentOf(const QString& student) {
+    const Rights r = CurrentRights();
+    return r.administrator || (!r.readOnly && r.mayActFor(student));
+}
+
+// The warning for a command the user may not use here; "" when he may.
+QString refusal(bool changesClass, const QString& student = {}) {
+    if (isAdministrator()) return {};
+    if (changesClass) return RefusalText(Guarded::ClassAssignment);
+    if (mayChangeEnrollmentOf(student)) return {};
+    if (const QString readOnly = RefusalText(Guarded::ClassEnrollment); !readOnly.isEmpty()) return readOnly;
+    return TranslateText(QStringLiteral("Only Administrators may change another student's enrollment."));
+}
+
+bool refused(bool changesClass, const QString& student = {}) {
+    const QString text = refusal(changesClass, student);
+    if (!text.isEmpty()) warn(text);
+    return !text.isEmpty();
 }
 
 } // namespace
@@ -96,14 +118,18 @@ void TPlacementCommands::PopupMenu1Popup() {
     const bool all = showAllClasses();
     const bool open = all && !selectedIsHighlighted();
     const TSchedule& f = filter();
-    emit commandAllowed(m_commands.Assigntoroom1, open && !f.RoomFilter.isEmpty());
-    emit commandAllowed(m_commands.Assigntoinstructor1, open && !f.InstructorFilter.isEmpty());
-    emit commandAllowed(m_commands.Addclass1, open && !f.StudentFilter.isEmpty());
-    // A grey block is outside the filter: nothing destructive is offered for it.
+    const bool admin = isAdministrator();
+    emit commandAllowed(m_commands.Assigntoroom1, admin && open && !f.RoomFilter.isEmpty());
+    emit commandAllowed(m_commands.Assigntoinstructor1, admin && open && !f.InstructorFilter.isEmpty());
+    emit commandAllowed(m_commands.Addclass1,
+                        open && !f.StudentFilter.isEmpty() && mayChangeEnrollmentOf(f.StudentFilter));
+    // A grey block is outside the filter: nothing destructive is offered for it. An ordinary user
+    // may only drop a class of his own.
+    const RemovalStep step = PlanClassRemoval(f, all, selectedIsHighlighted());
     emit commandAllowed(m_commands.Deleteclass1,
-                        DeleteClassAllowed(f, isAdministrator()) &&
-                            PlanClassRemoval(f, all, selectedIsHighlighted()).action !=
-                                ClassRemoval::Nothing);
+                        DeleteClassAllowed(f, admin) && step.action != ClassRemoval::Nothing &&
+                            (admin || (step.action == ClassRemoval::EnrollmentDropped &&
+                                       mayChangeEnrollmentOf(step.key))));
 }
 
 void TPlacementCommands::Deleteclass1Click() {
@@ -116,6 +142,7 @@ void TPlacementCommands::Deleteclass1Click() {
             QStringLiteral("This class is not part of the current filter, so it is not removed.")));
         return;
     }
+    if (refused(step.action != ClassRemoval::EnrollmentDropped, step.key)) return;
     TDM* dm = database();
     if (!dm) return;
     QString question = TranslateText(QStringLiteral("Are you sure you want to delete this class?"));
@@ -148,6 +175,7 @@ void TPlacementCommands::Addclass1Click() {
     TDM* dm = database();
     if (!dm) return;
     const QString student = filter().StudentFilter;
+    if (refused(false, student)) return;
     bool full = false, available = true;
     if (!RunShowingErrors([&] {
             full = IsClassFull(*dm, cls);
@@ -177,6 +205,7 @@ void TPlacementCommands::Editclass1Click() {
 void TPlacementCommands::Assigntoroom1Click() {
     QString cls;
     if (!requireSelection(cls)) return;
+    if (refused(true)) return;
     if (!confirmed(QStringLiteral("Are you sure you want to assign this class to the current room?"))) return;
     if (TDM* dm = database()) {
         const QString room = filter().RoomFilter;
@@ -194,6 +223,7 @@ void TPlacementCommands::Assigntoroom1Click() {
 void TPlacementCommands::Assigntoinstructor1Click() {
     QString cls;
     if (!requireSelection(cls)) return;
+    if (refused(true)) return;
     TDM* dm = database();
     if (!dm) return;
     const QString instructor = filter().InstructorFilter;

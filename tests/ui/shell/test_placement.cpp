@@ -14,6 +14,7 @@
 #include "ui/scheduling/plannerwidget.h"
 #include "ui/shell/fMain.h"
 
+#include "core/security/secure.h"
 #include <QApplication>
 #include <QMenu>
 #include <QStandardPaths>
@@ -293,8 +294,11 @@ TEST_F(Placement, AddClassRefusalsAndATentativeEnrollment) {
     run(w->Addclass1);
     EXPECT_TRUE(dm.DB.scalar("SELECT 1 FROM StudentClasses WHERE Class = 'CHEM'").isNull());
 
-    // An ordinary user with tentative scheduling on.
+    // An ordinary user (S1 himself) with tentative scheduling on.
     config->IsAdministrator = false;
+    config->Secure = std::make_shared<TSecure>();
+    config->Secure->Enabled = true;
+    config->Secure->LoginID = "S1";
     config->TentativeUserScheduling = true;
     p->answer(BtnYes, "Are you sure you want to add this class?");
     run(w->Addclass1);
