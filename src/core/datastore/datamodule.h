@@ -119,6 +119,8 @@ public:
     // The Users row of this login: LastIn now and LastOut empty / LastOut now.
     void StampLastIn();
     void StampLastOut();
+    // This data module ends without stamping LastOut (a run that must leave the file as it was).
+    void leaveWithoutStamp() { m_stampedOut = true; }
 
     // --- data access helpers
 

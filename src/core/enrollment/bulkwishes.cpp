@@ -1,17 +1,13 @@
 #include "core/enrollment/bulkwishes.h"
 
+#include "core/common/csvfile.h"
 #include "core/common/strings.h"
 
-#include <QFile>
 #include <QSet>
-#include <QStringDecoder>
 
 namespace qv {
 
 namespace {
-
-// Larger than any school's list; keeps a wrong file from filling memory.
-constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
 // Position of the first comma outside double quotes, or -1.
 qsizetype firstFieldEnd(const QString& line) {
@@ -60,27 +56,12 @@ int BulkWishFile::usableLines() const {
 
 BulkWishFile ReadBulkWishFile(const QString& path) {
     BulkWishFile file;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        file.error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+    TextFile read = ReadTextFile(path, false);
+    if (!read.error.isEmpty()) {
+        file.error = read.error;
         return file;
     }
-    if (f.size() > kMaxFileBytes) {
-        file.error = QStringLiteral("%1 is too large for a list of students").arg(path);
-        return file;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        file.error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
-        return file;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (bytes.contains('\0') || utf8.hasError()) {
-        file.error = QStringLiteral("%1 is not a text file").arg(path);
-        return file;
-    }
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    QString& text = read.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     if (text.endsWith(u'\n')) text.chop(1);

@@ -10,6 +10,7 @@
 #include "core/datastore/datamodule.h"
 #include "core/session/backupdata.h"
 #include "ui/common/showerror.h"
+#include "ui/datamanager/fImportCsv.h"
 #include "ui/dbkit/datasource.h"
 #include "ui/dbkit/dbnavigator.h"
 #include "ui/dbkit/radiogroup.h"
@@ -26,6 +27,7 @@ void TfrmTables::connectTools() {
     connect(DeleteAllRecords1, &QAction::triggered, this, &TfrmTables::DeleteAllRecords1Click);
     for (QAction* a : {BackupData1, RestoreData1, ExploreBackupFolder1, DeleteAllRecords1})
         setToolAvailable(a, true);
+    ConnectImportCsv(*this, m_dm);
 }
 
 QFileDialog* TfrmTables::BackupFolderDialog() {
