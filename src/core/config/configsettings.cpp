@@ -81,6 +81,7 @@ void TConfig::readSettings(const IniFile& ini) {
     // EMailPassword: readMailPassword.
     Mail.DefaultFromEMailAddress = ini.readString(SecMail, QStringLiteral("DefaultFromEMailAddress"));
     Mail.Domain = ini.readString(SecMail, QStringLiteral("Domain"));
+    Mail.SupportEMailAddress = ini.readString(SecMail, QStringLiteral("SupportEMailAddress"));
 
     NoLines = ini.readBool(SecOptions, QStringLiteral("NoLines"), false);
     TeachClassMoreThanOnceADay = ini.readBool(SecOptions, QStringLiteral("TeachClassMoreThanOnceADay"), true);

@@ -15,6 +15,10 @@ struct TMail {
     bool NotifyOnClassEmpty = false;
     QString DefaultFromEMailAddress;
     QString Domain;
+    // Where "Email Data Backup" addresses its message: the school's support contact, set by
+    // whoever installs the program (MailOptions, SupportEMailAddress); empty means the user
+    // types it in the mail window. Read only: the program never writes it.
+    QString SupportEMailAddress;
     QString EMailLoginID;
     QString EMailPassword;
     // The next message.

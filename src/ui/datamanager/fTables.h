@@ -94,6 +94,7 @@ private:
     void BackupData1Click();
     void RestoreData1Click();
     void ExploreBackupFolder1Click();
+    void EmailDataBackup1Click();
     void DeleteAllRecords1Click();
     // Row tools (fTablesEdit.cpp).
     void connectEditTools();

@@ -1,4 +1,4 @@
-// The data manager's backup tools and Delete All Records. The work itself is the core's
+// The data manager's backup tools (also a backup sent by mail) and Delete All Records. The work itself is the core's
 // (BackupData, RestoreData, DeleteAllRows); these handlers ask, choose files and report.
 #include "ui/datamanager/fTables.h"
 
@@ -14,6 +14,7 @@
 #include "ui/dbkit/datasource.h"
 #include "ui/dbkit/dbnavigator.h"
 #include "ui/dbkit/radiogroup.h"
+#include "ui/mail/fMail.h"
 
 #include <QAction>
 #include <QDir>
@@ -24,8 +25,9 @@ void TfrmTables::connectTools() {
     connect(BackupData1, &QAction::triggered, this, &TfrmTables::BackupData1Click);
     connect(RestoreData1, &QAction::triggered, this, &TfrmTables::RestoreData1Click);
     connect(ExploreBackupFolder1, &QAction::triggered, this, &TfrmTables::ExploreBackupFolder1Click);
+    connect(EmailDataBackup1, &QAction::triggered, this, &TfrmTables::EmailDataBackup1Click);
     connect(DeleteAllRecords1, &QAction::triggered, this, &TfrmTables::DeleteAllRecords1Click);
-    for (QAction* a : {BackupData1, RestoreData1, ExploreBackupFolder1, DeleteAllRecords1})
+    for (QAction* a : {BackupData1, RestoreData1, ExploreBackupFolder1, EmailDataBackup1, DeleteAllRecords1})
         setToolAvailable(a, true);
     ConnectImportCsv(*this, m_dm);
 }
@@ -99,6 +101,22 @@ void TfrmTables::ExploreBackupFolder1Click() {
     // A folder that no backup has made yet is made, as the backup would.
     QDir().mkpath(qv::config().DataBackupPath);
     qv::ShellOpen(qv::config().DataBackupPath);
+}
+
+void TfrmTables::EmailDataBackup1Click() {
+    // A fresh backup into the configured folder, then the mail window filled in with it as the
+    // attachment; the user sees and may change every field before anything is sent.
+    QDir().mkpath(qv::config().DataBackupPath);
+    const qv::BackupResult r = qv::BackupData(qv::config().DataBackupPath);
+    if (r.code != 0) {
+        if (r.code != qv::AlreadyReported)
+            qv::MsgBox(QStringLiteral("Error: ") + QString::number(r.code) + QLatin1Char(' ') + r.message,
+                       qv::MsgIcon::Warning);
+        return;
+    }
+    qv::MailInteractively(this, qv::config().Mail.SupportEMailAddress, QStringLiteral("Quorvin data"),
+                          QStringLiteral("Please enter a detailed description of the problem you are having."),
+                          r.archive);
 }
 
 void TfrmTables::DeleteAllRecords1Click() {

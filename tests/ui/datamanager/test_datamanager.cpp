@@ -125,14 +125,12 @@ TEST_F(DataManager, OpensOnTheRememberedEntryAndPageAndRemembersTheNewOnes) {
     EXPECT_EQ(again.PageControl1->currentIndex(), 4);
 }
 
-TEST_F(DataManager, ToolCommandsArePresentAndDisabledUntilTheirToolsCome) {
+TEST_F(DataManager, EveryToolCommandIsPresentAndEnabled) {
     TfrmTables w(dm);
-    for (QAction* a : {w.EmailDataBackup1})
-        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     for (QAction* a :
          {w.Exporttocsv1, w.NewSQLFile1, w.EditSQLFile1, w.OpenSQLFile1, w.ExecuteSQLFile1, w.ReindexTable1,
           w.Find1, w.Replace1, w.Copy1, w.Paste1, w.Cut1, w.DeleteSelectedRecords1, w.DeleteAllRecords1,
-          w.BackupData1, w.RestoreData1, w.ExploreBackupFolder1, w.ImportCSVFile1})
+          w.BackupData1, w.RestoreData1, w.ExploreBackupFolder1, w.ImportCSVFile1, w.EmailDataBackup1})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(w.InsertRecord1->isEnabled());
     EXPECT_EQ(w.InsertRecord1->shortcut(), QKeySequence("Ctrl+I"));

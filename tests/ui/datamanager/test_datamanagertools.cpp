@@ -11,6 +11,7 @@
 #include "ui/dbkit/radiogroup.h"
 #include "ui/common/findreplacedialog.h"
 #include "ui/dbkit/tablegrid.h"
+#include "ui/mail/fMail.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QGuiApplication>
@@ -118,6 +120,55 @@ TEST_F(DataManagerTools, ExploreBackupFolderOpensTheConfiguredFolder) {
     ASSERT_EQ(launcher->urls.size(), 1);
     EXPECT_EQ(QDir(launcher->urls.first().toLocalFile()).absolutePath(),
               QDir(config->DataBackupPath).absolutePath());
+}
+
+TEST_F(DataManagerTools, EmailDataBackupOpensTheMailerOnAFreshArchive) {
+    config->Mail.SupportEMailAddress = "help@school.example";
+    config->Mail.DefaultFromEMailAddress = "office@school.example";
+    TfrmTables w(dm);
+    ASSERT_TRUE(w.EmailDataBackup1->isEnabled());
+
+    // The mailer is shown with every field filled in and editable; closing it sends nothing.
+    QString to, from, subject, body, attachment;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* mailer = qobject_cast<TfrmMail*>(QApplication::activeModalWidget());
+        ASSERT_NE(mailer, nullptr);
+        shown = true;
+        to = mailer->edtEMail->text();
+        subject = mailer->edtSubj->text();
+        body = mailer->Memo1->toPlainText();
+        attachment = mailer->edtFile->text();
+        from = config->Mail.FromAddress;
+        EXPECT_FALSE(mailer->edtEMail->isReadOnly());
+        mailer->reject();
+    });
+    w.EmailDataBackup1->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(to, "help@school.example");
+    EXPECT_EQ(from, "office@school.example");
+    EXPECT_EQ(subject, "Quorvin data");
+    EXPECT_EQ(body, "Please enter a detailed description of the problem you are having.");
+    EXPECT_EQ(QDir(QFileInfo(attachment).absolutePath()), QDir(config->DataBackupPath));
+    EXPECT_EQ(QFileInfo(attachment).fileName(), "2024-03-05_14-07-09.zip");
+    EXPECT_TRUE(QFileInfo::exists(attachment));
+    EXPECT_TRUE(config->Mail.Attachment.isEmpty());
+    EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('|').toStdString();
+}
+
+TEST_F(DataManagerTools, EmailDataBackupWithoutABackupOpensNoMailer) {
+    // A backup folder that cannot be made: the failure is told and no mail window opens.
+    QFile blocker(config.root() + "blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    config->DataBackupPath = config.root() + "blocked/backups/";
+    TfrmTables w(dm);
+    bool mailerShown = false;
+    QTimer::singleShot(0, [&] { mailerShown = qobject_cast<TfrmMail*>(QApplication::activeModalWidget()); });
+    w.EmailDataBackup1->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(mailerShown);
+    EXPECT_EQ(prompts->texts().size(), 1);
 }
 
 namespace {
