@@ -10,6 +10,7 @@ packages=(
     xvfb xauth
     poppler-utils # tests read exported PDFs back with pdftotext
     python3-aiosmtpd openssl # mail tests: a real SMTP server on loopback, its STARTTLS certificate
+    xdg-utils # xdg-email: the "system mail" path opens the desktop's mail program
 )
 
 missing=()
