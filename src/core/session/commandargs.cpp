@@ -4,19 +4,21 @@
 
 namespace qv {
 
+bool SplitInlineValue(QString& option, QString& value) {
+    if (!option.startsWith(QLatin1String("--")) || !option.contains(QLatin1Char('='))) return false;
+    const qsizetype eq = option.indexOf(QLatin1Char('='));
+    value = option.mid(eq + 1);
+    option = option.left(eq);
+    return true;
+}
+
 ParsedArgs ParseCommandArgs(const QStringList& args, const QStringList& valueOptions,
                             const QStringList& flagOptions, bool positional) {
     ParsedArgs p;
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString option = args[i];
         QString value;
-        bool inlineValue = false;
-        if (option.startsWith(QLatin1String("--")) && option.contains(QLatin1Char('='))) {
-            const qsizetype eq = option.indexOf(QLatin1Char('='));
-            value = option.mid(eq + 1);
-            option = option.left(eq);
-            inlineValue = true;
-        }
+        const bool inlineValue = SplitInlineValue(option, value);
         if (p.values.contains(option) || p.flags.contains(option)) {
             p.error = QStringLiteral("%1 is given twice").arg(option);
             return p;

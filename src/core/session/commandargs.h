@@ -18,6 +18,9 @@ struct ParsedArgs {
     QString error;          // "" when the arguments parsed
 };
 
+// Splits "--name=value" into option and value; false (both left as they are) for any other word.
+bool SplitInlineValue(QString& option, QString& value);
+
 ParsedArgs ParseCommandArgs(const QStringList& args, const QStringList& valueOptions,
                             const QStringList& flagOptions, bool positional = false);
 

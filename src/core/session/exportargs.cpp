@@ -1,5 +1,7 @@
 #include "core/session/exportargs.h"
 
+#include "core/session/commandargs.h"
+
 #include <QTextStream>
 
 namespace qv {
@@ -37,13 +39,7 @@ bool ParseExportArgs(const QStringList& args, const ExportArgsRules& rules, Expo
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString option = args[i];
         QString value;
-        bool inlineValue = false;
-        if (option.startsWith(QLatin1String("--")) && option.contains(QLatin1Char('='))) {
-            const qsizetype eq = option.indexOf(QLatin1Char('='));
-            value = option.mid(eq + 1);
-            option = option.left(eq);
-            inlineValue = true;
-        }
+        const bool inlineValue = SplitInlineValue(option, value);
         auto takeValue = [&]() -> bool {
             if (inlineValue) return true;
             if (i + 1 >= args.size()) return false;

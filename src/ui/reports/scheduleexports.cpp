@@ -218,15 +218,17 @@ void TScheduleExports::ExportScheduletoiCalendar1Click() {
     reportError(why);
 }
 
+bool TScheduleExports::startPrinting(QPrinter& printer, QPainter& painter) {
+    if (!choices.hasPrinter() || !choices.setupPrinter(m_parent, printer)) return false;
+    if (painter.begin(&printer)) return true;
+    reportError(qv::TranslateText(QStringLiteral("The printer could not be started.")));
+    return false;
+}
+
 void TScheduleExports::PrintScheduleReport1Click() {
-    if (!choices.hasPrinter()) return;
     QPrinter printer(QPrinter::HighResolution);
-    if (!choices.setupPrinter(m_parent, printer)) return;
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        reportError(qv::TranslateText(QStringLiteral("The printer could not be started.")));
-        return;
-    }
+    if (!startPrinting(printer, painter)) return;
     qv::BusyCursor busy;
     qv::PaintSchedulePage(painter, QRectF(0, 0, printer.width(), printer.height()), m_shown(),
                           qv::PrintHeading(heading()), qv::PlannerRenderer(m_style()));
@@ -234,14 +236,9 @@ void TScheduleExports::PrintScheduleReport1Click() {
 }
 
 void TScheduleExports::PrintAllScheduleReports1Click() {
-    if (!choices.hasPrinter()) return;
     QPrinter printer(QPrinter::HighResolution);
-    if (!choices.setupPrinter(m_parent, printer)) return;
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        reportError(qv::TranslateText(QStringLiteral("The printer could not be started.")));
-        return;
-    }
+    if (!startPrinting(printer, painter)) return;
     const qv::PlannerRenderer renderer(m_style());
     bool first = true;
     const bool done = forEachStudent(qv::TranslateText(QStringLiteral("Printing")), [&](const QString&) {

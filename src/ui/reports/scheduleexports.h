@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <functional>
 
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -76,6 +77,9 @@ private:
     // The refusal of a target inside the data folder's own files, reported; true when refused.
     bool refused(const QString& file) const;
     QString heading() const;
+    // The printer setup (when the system has a printer) and the start of the print job on
+    // `painter`; false when there is nothing to print on (a failure is reported).
+    bool startPrinting(QPrinter& printer, QPainter& painter);
 
     QPointer<QWidget> m_parent;
     std::function<void()> m_rebuild;
