@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quorvin needs to build, test and run; does nothing when all are present.
+# Extra package names as arguments are installed too (the fuzzing and sanitizer scripts name theirs).
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
     python3-aiosmtpd openssl # mail tests: a real SMTP server on loopback, its STARTTLS certificate
     xdg-utils # xdg-email: the "system mail" path opens the desktop's mail program
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,2 @@
+select * from "Group" where 1=1 -- comment
+/* block */

@@ -1,0 +1,1 @@
+SELECT Class, Room FROM Classes WHERE Room = :room ORDER BY StartTime

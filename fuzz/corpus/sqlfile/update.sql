@@ -1,0 +1,1 @@
+UPDATE Students SET LastName = 'x' WHERE StudentID = ?; DELETE FROM Rooms
