@@ -26,7 +26,12 @@ if [ ${#targets[@]} -eq 0 ]; then
     for exe in "$build"/fuzz/fuzz_*; do targets+=("${exe##*/fuzz_}"); done
 fi
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# The readers are given their input as files: in memory, the disk's flushes do not set the pace.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=$(mktemp -d /dev/shm/quorvin-fuzz.XXXXXX)
+    trap 'rm -rf "$TMPDIR"' EXIT
+fi
+export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 failed=0

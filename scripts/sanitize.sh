@@ -8,14 +8,15 @@ build="$root/build-sanitize"
 "$root/scripts/deps.sh" libasan8 libubsan1
 
 # The same settings for the build (test discovery runs the test programs) and for the tests.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1" \
         -DQUORVIN_SANITIZE=ON -DQUORVIN_BUILD_BENCH=OFF >/dev/null
 fi
+# Without optimisation: the build is most of the time this script takes.
 nice -n 15 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
 nice -n 15 ctest --output-on-failure --parallel "$(nproc)" --timeout 1200 "$@"

@@ -4,6 +4,7 @@
 #include "qtprinters.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace qv;
 
@@ -78,6 +79,18 @@ TEST(DayCounts, RoundTrip) {
     const QDateTime t(QDate(2024, 8, 15), QTime(9, 41, 7, 250));
     EXPECT_EQ(DaysToDateTime(DateTimeToDays(t)), t);
     EXPECT_EQ(DaysToTime(TimeToDays(QTime(14, 5, 9))), QTime(14, 5, 9));
+}
+
+// Day counts read from outside (a file, a REAL column) may hold anything a double can.
+TEST(DayCounts, BeyondAnyDateGiveInvalidValues) {
+    for (double days : {5.26247e170, -1e300, 1e12, -1e12, std::numeric_limits<double>::infinity(),
+                        std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_FALSE(DaysToDate(days).isValid()) << days;
+        EXPECT_FALSE(DaysToTime(days).isValid()) << days;
+        EXPECT_FALSE(DaysToDateTime(days).isValid()) << days;
+    }
+    EXPECT_EQ(DaysToDate(2958465), QDate(9999, 12, 31));
+    EXPECT_EQ(DaysToDate(-693593), QDate(1, 1, 1));
 }
 
 TEST(CompareTimes, OneMinuteTolerance) {

@@ -11,6 +11,13 @@ namespace {
 
 constexpr qint64 MsecsPerDay = 86400000;
 const QDate Epoch(1899, 12, 30);
+// Beyond the dates a QDate holds (some two billion years); also keeps the conversion of the day
+// count to an integer defined.
+constexpr double MaxDayCount = 1e12;
+
+bool isDayCount(double days) {
+    return std::isfinite(days) && std::fabs(days) < MaxDayCount;
+}
 
 bool isFormatLetter(QChar c) {
     return c.isLetter();
@@ -126,19 +133,19 @@ double DateTimeToDays(const QDateTime& dateTime) {
 }
 
 QDate DaysToDate(double days) {
-    if (!std::isfinite(days)) return {};
+    if (!isDayCount(days)) return {};
     return Epoch.addDays(qint64(std::trunc(days)));
 }
 
 QTime DaysToTime(double days) {
-    if (!std::isfinite(days)) return {};
+    if (!isDayCount(days)) return {};
     const double frac = std::fabs(days - std::trunc(days));
     const qint64 ms = std::llround(frac * double(MsecsPerDay));
     return QTime::fromMSecsSinceStartOfDay(int(ms % MsecsPerDay));
 }
 
 QDateTime DaysToDateTime(double days) {
-    if (!std::isfinite(days)) return {};
+    if (!isDayCount(days)) return {};
     QDate date = DaysToDate(days);
     const double frac = std::fabs(days - std::trunc(days));
     qint64 ms = std::llround(frac * double(MsecsPerDay));

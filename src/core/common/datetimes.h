@@ -26,7 +26,8 @@ struct TimeSettings {
 
 // --- Day counts: date-times as days since 1899-12-30, the time of day as the fraction. ---
 // As in that convention, before the epoch the fraction still counts forward from midnight
-// (-1.25 is 1899-12-29 06:00).
+// (-1.25 is 1899-12-29 06:00). A count that is not finite or lies beyond any date (1e12 days
+// and more either way) gives an invalid date, time and date-time.
 double DateToDays(QDate date);
 double TimeToDays(QTime time);
 double DateTimeToDays(const QDateTime& dateTime);
