@@ -110,6 +110,33 @@ INSTANTIATE_TEST_SUITE_P(
         LiftRule{"K_prereq", [](AvailableClassesRule& t) { t.override = true; }}),
     [](const ::testing::TestParamInfo<LiftRule>& info) { return std::string(info.param.cls); });
 
+TEST_F(ClassListTest, RefusedClassesComeWithTheirReasons) {
+    QList<RefusedClass> refused;
+    // Asking for the refused classes leaves the available list as it is.
+    EXPECT_EQ(AvailableClasses(*dm, "S", left, override, &refused), kOffered);
+    QStringList shown;
+    for (const RefusedClass& r : refused)
+        shown << r.key + ": " + r.reason;
+    // Not the administrators' class (an ordinary user), not the spring class (the filter shows
+    // fall): those are not offered at all.
+    EXPECT_EQ(shown, (QStringList{"D_full: Full: 1 of 1 seats taken", "E_zero: Full: 0 of 0 seats taken",
+                                  "F_grade: For grade 3 (grade 5)", "G_unavail: Not available at this time",
+                                  "H_clash: Clashes with A_left", "K_prereq: Prerequisites not met: Advanced"}));
+
+    // With the prerequisites overridden K_prereq is offered, so it is no longer refused.
+    override = true;
+    refused.clear();
+    EXPECT_TRUE(AvailableClasses(*dm, "S", left, override, &refused).contains("K_prereq"));
+    for (const RefusedClass& r : refused)
+        EXPECT_NE(r.key, "K_prereq");
+
+    // A group is offered only what it has and nothing is refused.
+    cfg->SchedulingType = 1;
+    refused.clear();
+    AvailableClasses(*dm, "S", left, override, &refused);
+    EXPECT_TRUE(refused.isEmpty());
+}
+
 TEST_F(ClassListTest, StoredClassMovedOutIsOfferedBack) {
     // Nothing on the left: A_left comes back, and H_clash no longer clashes with anything.
     left.clear();

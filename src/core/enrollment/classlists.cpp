@@ -9,6 +9,7 @@
 #include "core/datastore/sqldialect.h"
 #include "core/scheduling/classclash.h"
 #include "core/scheduling/schedule.h"
+#include "core/config/translate.h"
 #include "core/security/secure.h"
 
 #include <QSet>
@@ -49,11 +50,15 @@ public:
         return m_student.isEmpty() || grade.isEmpty() || (m_exists && m_grade == grade);
     }
     // PreReqsMet
-    bool preReqsMet(const QString& preReqs) const {
+    bool preReqsMet(const QString& preReqs) const { return missingPreReqs(preReqs).isEmpty(); }
+    QStringList missingPreReqs(const QString& preReqs) const {
+        QStringList missing;
         for (const QString& entry : SplitPreReqs(preReqs))
-            if (!m_preReqs.contains(entry)) return false;
-        return true;
+            if (!m_preReqs.contains(entry)) missing << entry;
+        return missing;
     }
+    // The student's (or group's) grade; "" when he has none or does not exist.
+    QString grade() const { return m_grade; }
     // ClassPreReqsMet for a class type
     bool classTypePreReqsMet(const QHash<QString, ClassTypeRow>& types, const QString& classType) const {
         if (GroupScheduling() || m_student.isEmpty()) return true;
@@ -87,7 +92,8 @@ QString gradeOf(const QHash<QString, ClassTypeRow>& types, const QString& classT
 
 } // namespace
 
-QStringList AvailableClasses(TDM& dm, const QString& student, const QStringList& enrolled, bool override) {
+QStringList AvailableClasses(TDM& dm, const QString& student, const QStringList& enrolled, bool override,
+                             QList<RefusedClass>* refused) {
     const QString condition = hasSchedule() ? schedule().TermDateCondition().trimmed() : QString();
 
     const QList<EnrollClass> classes = LoadEnrollClasses(dm);
@@ -116,6 +122,9 @@ QStringList AvailableClasses(TDM& dm, const QString& student, const QStringList&
     for (const QString& key : enrolled)
         if (const EnrollClass* c = byKey.value(key)) left << &c->slot;
 
+    const auto refuse = [refused](const QString& key, const QString& reason) {
+        if (refused) refused->append({key, reason});
+    };
     for (const EnrollClass& c : classes) {
         const QString& key = c.slot.key;
         if (inLeft.contains(key)) continue;
@@ -123,16 +132,40 @@ QStringList AvailableClasses(TDM& dm, const QString& student, const QStringList&
             list << key;
             continue;
         }
-        if (counts.value(key) >= c.capacity) continue;
-        if (!rules.gradeMatches(gradeOf(types, c.slot.classType))) continue;
-        if (std::any_of(left.cbegin(), left.cend(),
-                        [&](const ClassSlot* e) { return ClassesClash(*e, c.slot); }))
-            continue;
+        // Classes the student is never offered here: not his to see, or not in the term shown.
         if (!admin && c.security == QLatin1String("A")) continue;
         // A class without a key passes when any class meets the condition.
         if (!condition.isEmpty() && !(key.isEmpty() ? !inTerm.isEmpty() : inTerm.contains(key))) continue;
-        if (!override && !rules.classTypePreReqsMet(types, c.slot.classType)) continue;
-        if (!availability.isAvailable(student, EntityStudent, c.slot)) continue;
+
+        const int taken = counts.value(key);
+        if (taken >= c.capacity) {
+            refuse(key, TranslateText(QStringLiteral("Full:")) + u' ' +
+                            TranslateText(QStringLiteral("%1 of %2 seats taken")).arg(taken).arg(c.capacity));
+            continue;
+        }
+        const QString grade = gradeOf(types, c.slot.classType);
+        if (!rules.gradeMatches(grade)) {
+            refuse(key, TranslateText(QStringLiteral("For grade")) + u' ' + grade +
+                            (rules.grade().isEmpty() ? QString()
+                                                     : QStringLiteral(" (") + TranslateText(QStringLiteral("grade")) +
+                                                           u' ' + rules.grade() + u')'));
+            continue;
+        }
+        const auto clash = std::find_if(left.cbegin(), left.cend(),
+                                        [&](const ClassSlot* e) { return ClassesClash(*e, c.slot); });
+        if (clash != left.cend()) {
+            refuse(key, TranslateText(QStringLiteral("Clashes with")) + u' ' + (*clash)->key);
+            continue;
+        }
+        if (!override && !rules.classTypePreReqsMet(types, c.slot.classType)) {
+            refuse(key, TranslateText(QStringLiteral("Prerequisites not met:")) + u' ' +
+                            rules.missingPreReqs(types.value(c.slot.classType).preReqs).join(QStringLiteral(", ")));
+            continue;
+        }
+        if (!availability.isAvailable(student, EntityStudent, c.slot)) {
+            refuse(key, TranslateText(QStringLiteral("Not available at this time")));
+            continue;
+        }
         list << key;
     }
     return list;

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -40,6 +41,37 @@ void SetKeyLabels(QListWidget* list, const QHash<QString, QString>& labels) {
     }
 }
 
+namespace {
+
+// What the search of an editable key box compares against: the key and its label, searchable.
+constexpr int KeySearchRole = Qt::UserRole + 42;
+
+// Matches the typed text anywhere in an item's key or label, case and accents ignored, and
+// completes to the bare key.
+class KeySearchCompleter : public QCompleter {
+public:
+    KeySearchCompleter(QAbstractItemModel* model, QObject* parent) : QCompleter(model, parent) {
+        setCompletionRole(KeySearchRole);
+        setFilterMode(Qt::MatchContains);
+        setCaseSensitivity(Qt::CaseInsensitive);
+        setCompletionMode(QCompleter::PopupCompletion);
+        setMaxVisibleItems(12);
+        popup()->setItemDelegate(new TKeyLabelDelegate(popup()));
+    }
+
+    QStringList splitPath(const QString& path) const override { return {qv::SearchForm(path.trimmed())}; }
+    QString pathFromIndex(const QModelIndex& index) const override {
+        return index.data(Qt::DisplayRole).toString();
+    }
+};
+
+void attachKeySearch(QComboBox* box) {
+    if (!box->isEditable() || dynamic_cast<KeySearchCompleter*>(box->completer())) return;
+    box->setCompleter(new KeySearchCompleter(box->model(), box));
+}
+
+} // namespace
+
 void FillKeyCombo(QComboBox* box, const QStringList& keys, const QHash<QString, QString>& labels) {
     ShowKeyLabels(box);
     box->clear();
@@ -53,10 +85,13 @@ void FillKeyCombo(QComboBox* box, const QStringList& keys, const QHash<QString, 
         for (const QString& key : keys) {
             auto* item = new QStandardItem(key);
             const auto found = labels.constFind(key);
-            if (found != labels.constEnd()) item->setData(*found, KeyLabelRole);
+            const QString label = found == labels.constEnd() ? QString() : *found;
+            if (!label.isEmpty()) item->setData(label, KeyLabelRole);
+            item->setData(qv::SearchForm(qv::LabelledKey(key, label)), KeySearchRole);
             items << item;
         }
         model->invisibleRootItem()->appendRows(items);
+        attachKeySearch(box);
     }
     box->setCurrentIndex(-1);
     box->clearEditText();

@@ -33,7 +33,10 @@ void ShowKeyLabels(QComboBox* box);
 
 // Gives the items their labels (an item without one shows its key alone).
 void SetKeyLabels(QListWidget* list, const QHash<QString, QString>& labels);
-// Fills the combo box with the keys and their labels; nothing is chosen afterwards.
+// Fills the combo box with the keys and their labels; nothing is chosen afterwards. An editable
+// box searches as the user types: a drop-down offers the items whose key or label holds the typed
+// text (case and accents ignored), shown with their labels; Down and Enter (or a click) put the
+// bare key into the box. Free text stays allowed.
 void FillKeyCombo(QComboBox* box, const QStringList& keys, const QHash<QString, QString>& labels);
 
 class QLineEdit;

@@ -1,10 +1,13 @@
 #include "ui/enrollment/classlistbox.h"
 
+#include "core/enrollment/classlists.h"
+
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 
 namespace {
+constexpr int kRefusedRole = Qt::UserRole + 41;
 const QString kMime = QStringLiteral("application/x-quorvin-class-entries");
 }
 
@@ -19,20 +22,50 @@ TClassListBox::TClassListBox(QWidget* parent) : QListWidget(parent) {
 QStringList TClassListBox::entries() const {
     QStringList out;
     for (int i = 0; i < count(); ++i)
-        out << item(i)->text();
+        if (!isRefused(item(i))) out << item(i)->text();
     return out;
 }
 
 QStringList TClassListBox::selectedEntries() const {
     QStringList out;
     for (int i = 0; i < count(); ++i)
-        if (item(i)->isSelected()) out << item(i)->text();
+        if (item(i)->isSelected() && !isRefused(item(i))) out << item(i)->text();
     return out;
 }
 
-void TClassListBox::setEntries(const QStringList& entries) {
+QStringList TClassListBox::shownKeys() const {
+    QStringList out;
+    for (int i = 0; i < count(); ++i)
+        out << item(i)->text();
+    return out;
+}
+
+bool TClassListBox::isRefused(const QListWidgetItem* item) {
+    return item && item->data(kRefusedRole).toBool();
+}
+
+
+void TClassListBox::setEntries(const QStringList& entries, const QList<qv::RefusedClass>& refused) {
     clear();
-    addItems(entries);
+    if (refused.isEmpty()) {
+        addItems(entries);
+        return;
+    }
+    // Both lists are in key order: merge them so that a refused class sits where it is looked for.
+    auto next = refused.cbegin();
+    const auto addRefusedBefore = [&](const QString* key) {
+        for (; next != refused.cend() && (!key || next->key < *key); ++next) {
+            auto* item = new QListWidgetItem(next->key, this);
+            item->setData(kRefusedRole, true);
+            item->setToolTip(next->reason);
+            item->setFlags(Qt::NoItemFlags); // shown, never chosen: no selection, no drag, greyed
+        }
+    };
+    for (const QString& key : entries) {
+        addRefusedBefore(&key);
+        addItem(key);
+    }
+    addRefusedBefore(nullptr);
 }
 
 void TClassListBox::startDrag(Qt::DropActions) {

@@ -125,6 +125,14 @@ void TfrmSelectClass::FormCreate() {
     chkOverridePreReqs->setToolTip(QStringLiteral("Set to ignore class pre-requisites"));
     chkOverridePreReqs->setEnabled(!IsOrdinaryUser());
 
+    chkShowRefused = new QCheckBox(QStringLiteral("Show refused classes"), this);
+    chkShowRefused->setObjectName(QStringLiteral("chkShowRefused"));
+    chkShowRefused->setToolTip(
+        QStringLiteral("Also list the classes the rules leave out, greyed; point at one to see why"));
+    // Only classes are refused, and a group is only ever offered what it has.
+    chkShowRefused->setVisible(m_mode == Mode::Classes);
+    chkShowRefused->setEnabled(!GroupScheduling());
+
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
@@ -161,6 +169,7 @@ void TfrmSelectClass::FormCreate() {
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(chkOverridePreReqs);
+    bottom->addWidget(chkShowRefused);
     bottom->addStretch(1);
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
@@ -177,6 +186,7 @@ void TfrmSelectClass::FormCreate() {
     connect(lbStudents, &QListWidget::itemSelectionChanged, this, &TfrmSelectClass::LoadStudent,
             Qt::QueuedConnection);
     connect(chkOverridePreReqs, &QCheckBox::clicked, this, &TfrmSelectClass::LoadStudent);
+    connect(chkShowRefused, &QCheckBox::toggled, this, &TfrmSelectClass::rebuildAvailable);
     connect(btnLeft, &QPushButton::clicked, this, &TfrmSelectClass::btnLeftClick);
     connect(btnAllLeft, &QPushButton::clicked, this, &TfrmSelectClass::btnAllLeftClick);
     connect(btnRight, &QPushButton::clicked, this, &TfrmSelectClass::btnRightClick);
@@ -249,7 +259,7 @@ void TfrmSelectClass::labelClassLists() {
     const LabelKind kind = m_mode == Mode::Classes ? LabelKind::ClassWithSeats : LabelKind::ClassType;
     for (TClassListBox* box : {lboxEnroll, lboxAvail}) {
         QHash<QString, QString> labels;
-        showingWarnings([&] { labels = KeyLabels(m_dm, kind, box->entries()); });
+        showingWarnings([&] { labels = KeyLabels(m_dm, kind, box->shownKeys()); });
         SetKeyLabels(box, labels);
     }
     ApplySearch(lboxAvail, edtSearchAvail, false);
@@ -288,7 +298,7 @@ void TfrmSelectClass::LoadStudent() {
     showingWarnings([&] {
         if (m_mode == Mode::Classes) {
             lboxEnroll->setEntries(StudentClassList(m_dm, student));
-            lboxAvail->setEntries(AvailableClasses(m_dm, student, lboxEnroll->entries(), override));
+            fillAvailable();
         } else {
             lboxEnroll->clear();
             lboxAvail->setEntries(AvailableClassTypes(m_dm, student, {}, override));
@@ -299,15 +309,24 @@ void TfrmSelectClass::LoadStudent() {
     m_changed = false;
 }
 
-void TfrmSelectClass::rebuildAvailable() {
-    const BusyCursor busy;
+void TfrmSelectClass::fillAvailable() {
     const QString student = currentStudent();
     const bool override = chkOverridePreReqs->isChecked();
-    showingWarnings([&] {
-        lboxAvail->setEntries(m_mode == Mode::Classes
-                                  ? AvailableClasses(m_dm, student, lboxEnroll->entries(), override)
-                                  : AvailableClassTypes(m_dm, student, lboxEnroll->entries(), override));
-    });
+    if (m_mode == Mode::ClassTypes) {
+        lboxAvail->setEntries(AvailableClassTypes(m_dm, student, lboxEnroll->entries(), override));
+        return;
+    }
+    QList<RefusedClass> refused;
+    const bool withRefused = chkShowRefused->isChecked() && chkShowRefused->isEnabled();
+    const QStringList available =
+        AvailableClasses(m_dm, student, lboxEnroll->entries(), override, withRefused ? &refused : nullptr);
+    lboxAvail->setEntries(available, refused);
+}
+
+void TfrmSelectClass::rebuildAvailable() {
+    if (!lbStudents->currentItem()) return;
+    const BusyCursor busy;
+    showingWarnings([&] { fillAvailable(); });
     labelClassLists();
 }
 

@@ -40,6 +40,8 @@ public:
     TClassListBox* lboxEnroll = nullptr;
     TClassListBox* lboxAvail = nullptr;
     QCheckBox* chkOverridePreReqs = nullptr;
+    // Adds the classes the rules keep out to the available list, greyed, each with its reason.
+    QCheckBox* chkShowRefused = nullptr;
     QPushButton *btnAllLeft = nullptr, *btnLeft = nullptr, *btnRight = nullptr, *btlAllRight = nullptr;
     QPushButton *btnOK = nullptr, *btnCancel = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
@@ -65,6 +67,9 @@ private:
     void moveLeft(bool all);
     void moveRight(bool all);
     void rebuildAvailable();
+    // The available list for the focused student beside the left list (with the refused
+    // classes when they are asked for).
+    void fillAvailable();
     bool saveClasses(const QStringList& students);
     void saveClassTypes();
     bool canWork() const;

@@ -205,6 +205,48 @@ TEST_F(ClassSelector, TypeToSearchWithTheKeyboardOnly) {
     EXPECT_EQ(visible(f->lboxAvail), QStringList{"M1"});
 }
 
+TEST_F(ClassSelector, ShowRefusedClassesAddsGreyedClassesThatNothingMoves) {
+    addClass({.key = "M2", .type = "Math", .days = "Mo", .start = "09:30:00", .end = "10:30:00"});
+    enroll("S1", "M1");
+    auto f = open();
+    EXPECT_FALSE(f->chkShowRefused->isChecked()) << "off by default";
+    EXPECT_EQ(f->chkShowRefused->text(), "Show refused classes");
+    EXPECT_EQ(f->lboxAvail->shownKeys(), QStringList{"A1"}) << "off: exactly the available classes";
+
+    f->chkShowRefused->setChecked(true);
+    ASSERT_EQ(f->lboxAvail->shownKeys(), (QStringList{"A1", "Full", "M2"}));
+    EXPECT_EQ(entries(f->lboxAvail), QStringList{"A1"}) << "refused classes are no entries";
+    QListWidgetItem* full = f->lboxAvail->item(1);
+    QListWidgetItem* clash = f->lboxAvail->item(2);
+    EXPECT_EQ(full->toolTip(), "Full: 0 of 0 seats taken");
+    EXPECT_EQ(clash->toolTip(), "Clashes with M1");
+    for (QListWidgetItem* item : {full, clash}) {
+        EXPECT_FALSE(item->flags() & Qt::ItemIsEnabled) << "greyed";
+        EXPECT_FALSE(item->flags() & (Qt::ItemIsSelectable | Qt::ItemIsDragEnabled));
+    }
+    EXPECT_EQ(ShownText(f->lboxAvail->model()->index(2, 0)), "M2 — Mo 09:30–10:30, 10 free") << "labelled too";
+
+    // A click does not select a refused class; << and > leave it where it is.
+    QTest::mouseClick(f->lboxAvail->viewport(), Qt::LeftButton, {}, f->lboxAvail->visualItemRect(clash).center());
+    EXPECT_TRUE(f->lboxAvail->selectedEntries().isEmpty());
+    QTest::mouseClick(f->btnAllLeft, Qt::LeftButton);
+    EXPECT_EQ(entries(f->lboxEnroll), (QStringList{"M1", "A1"}));
+    // Moving M1 out ends the clash: M2 becomes available, the list stays greyed only for "Full".
+    select(f->lboxEnroll, {"M1"});
+    QTest::mouseClick(f->btnRight, Qt::LeftButton);
+    EXPECT_EQ(entries(f->lboxAvail), (QStringList{"M1", "M2"}));
+    EXPECT_EQ(f->lboxAvail->shownKeys(), (QStringList{"Full", "M1", "M2"})) << "in key order";
+    QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    EXPECT_EQ(rows("S1"), (QList<Enrollment>{{"A1", false, false}}));
+
+    f->chkShowRefused->setChecked(false);
+    EXPECT_EQ(f->lboxAvail->shownKeys(), (QStringList{"M1", "M2"}));
+
+    // Class-type mode has no refused classes.
+    auto types = open(TfrmSelectClass::Mode::ClassTypes);
+    EXPECT_FALSE(types->chkShowRefused->isVisibleTo(types.get()));
+}
+
 TEST_F(ClassSelector, MovesToTheRight) {
     enroll("S1", "M1");
     enroll("S1", "A1");

@@ -4,6 +4,8 @@
 #include "scriptedprompter.h"
 
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,21 @@ protected:
     static void type(QComboBox* box, const QString& text) {
         box->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(box->lineEdit(), text);
+    }
+    // What the search drop-down offers for the typed text, as shown.
+    static QStringList offered(QComboBox* box) {
+        QStringList out;
+        QAbstractItemModel* shown = box->completer()->completionModel();
+        for (int i = 0; i < shown->rowCount(); ++i)
+            out << ShownText(shown->index(i, 0));
+        return out;
+    }
+    // Picks the first offer with the keyboard, as a user would: Down, then Enter.
+    static void pickFirst(QComboBox* box) {
+        QWidget* popup = box->completer()->popup();
+        ASSERT_TRUE(popup->isVisible()) << "nothing offered";
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
     }
 };
 
@@ -92,6 +109,7 @@ TEST_F(SchedFilter, AMissingDateShowsToday) {
 TEST_F(SchedFilter, TypingAClassThenARoomLeavesOnlyTheRoom) {
     auto d = open();
     type(d->cboClass, "Ma");
+    pickFirst(d->cboClass);
     EXPECT_EQ(d->cboClass->currentText(), "Math") << "completed from the list";
     EXPECT_EQ(d->cboTerm->currentText(), "Fall") << "the term follows the class";
     type(d->cboStudent, "S2");
@@ -170,6 +188,7 @@ TEST_F(SchedFilter, OkStoresTheBoxesAndTheClassExpression) {
     filter().DateFilter = "2024-09-02";
     auto d = open();
     type(d->cboClass, "O'N");
+    pickFirst(d->cboClass);
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(filter().Filter, "Class = 'O''Neil'");
@@ -201,6 +220,35 @@ TEST_F(SchedFilter, ListsShowLabelsAndStoreTheBareKey) {
     EXPECT_EQ(filter().StudentFilter, "S2");
     EXPECT_EQ(filter().Filter, "StudentID = 'S2'");
     EXPECT_EQ(filter().Description(), "Student: S2 ");
+}
+
+// Typing searches keys and names anywhere, case and accents ignored; the box gets the bare key.
+TEST_F(SchedFilter, TypingSearchesKeysAndNamesAndPicksTheBareKey) {
+    dm->DB.exec("UPDATE Students SET Name = 'María García' WHERE StudentID = 'S2'");
+    dm->DB.exec("UPDATE Students SET Name = 'Marco Polo' WHERE StudentID = 'S3'");
+    auto d = open();
+    const struct {
+        const char* typed;
+        QStringList offers;
+    } cases[] = {
+        {"garcia", {"S2 — María García"}},
+        {"MARÍA", {"S2 — María García"}},
+        {"mar", {"S2 — María García", "S3 — Marco Polo"}},
+        {"s1", {"S1"}},
+        {"nobody", {}},
+    };
+    for (const auto& c : cases) {
+        d->cboStudent->lineEdit()->clear();
+        type(d->cboStudent, QString::fromUtf8(c.typed));
+        EXPECT_EQ(offered(d->cboStudent), c.offers) << c.typed;
+    }
+    d->cboStudent->lineEdit()->clear();
+    type(d->cboStudent, "polo");
+    pickFirst(d->cboStudent);
+    EXPECT_EQ(d->cboStudent->currentText(), "S3");
+    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    EXPECT_EQ(filter().StudentFilter, "S3");
+    EXPECT_EQ(filter().Filter, "StudentID = 'S3'");
 }
 
 TEST_F(SchedFilter, AnyTextIsAcceptedAsAKey) {
