@@ -12,6 +12,7 @@ packages=(
     poppler-utils # tests read exported PDFs back with pdftotext
     python3-aiosmtpd openssl # mail tests: a real SMTP server on loopback, its STARTTLS certificate
     xdg-utils # xdg-email: the "system mail" path opens the desktop's mail program
+    fonts-dejavu-core # the fonts the starter report templates name
 )
 packages+=("$@")
 

@@ -1,3 +1,4 @@
+#include "headlessrun.h"
 #include "core/config/inifile.h"
 #include "schoolfixture.h"
 
@@ -9,21 +10,10 @@ using namespace qv;
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    QString err;
-};
+using qvtest::Outcome;
 
 Outcome quorvin(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM"); // the command must not need a display of its own
-    env.remove("DISPLAY");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUORVIN_EXE), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError())};
+    return qvtest::RunHeadless(args);
 }
 
 // The text of one page (0: all pages), as pdftotext reads it.

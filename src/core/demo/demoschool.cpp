@@ -1,10 +1,13 @@
 #include "core/demo/demoschool.h"
 
+#include "core/reports/starterreports.h"
+
 #include "core/common/progress.h"
 #include "core/datastore/database.h"
 #include "core/datastore/datafolder.h"
 #include "core/demo/demobuild_p.h"
 #include "core/demo/demomodel.h"
+#include "core/reports/starterreports.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,6 +147,8 @@ DemoSchoolCounts GenerateDemoSchool(const QString& folder, DemoSize size, quint6
             throw DemoError(QStringLiteral("The demo school could not be moved into %1.")
                                 .arg(QDir::toNativeSeparators(dir)));
         writeWishes(dir, school, size, seed);
+        if (const QString why = InstallStarterReports(dir + QStringLiteral("Reports/")); !why.isEmpty())
+            throw DemoError(QStringLiteral("The demo school is in place, but ") + why);
         p->setValue(p->maximum());
         return counts;
     } catch (...) {

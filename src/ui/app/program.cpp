@@ -10,6 +10,7 @@
 #include "core/datastore/datafolder.h"
 #include "core/datastore/datamodule.h"
 #include "core/datastore/engineerror.h"
+#include "core/reports/starterreports.h"
 #include "core/scheduling/schedule.h"
 #include "core/session/opendatabase.h"
 #include "core/session/wiring.h"
@@ -32,6 +33,8 @@ bool AskDataFolder(QString& folder, const QString& missingFiles, const QString& 
     const auto createBlank = [](const QString& target, QString& error) {
         try {
             CreateBlankDataFolder(target);
+            // A school starts with the starter reports; a folder that cannot take them still works.
+            InstallStarterReports(QDir(target).filePath(QStringLiteral("Reports")));
             return true;
         } catch (const EngineError& e) {
             error = QString::number(e.code());
