@@ -3,6 +3,7 @@
 #include "core/datastore/datafolder.h"
 #include "core/datastore/schema.h"
 #include "core/demo/demoschool.h"
+#include "core/reports/starterreports.h"
 #include "core/enrollment/availability.h"
 #include "core/scheduling/clashrules.h"
 #include "tempfolder.h"
@@ -321,7 +322,10 @@ TEST(DemoSchool, KilledWhileWritingLeavesNoSchoolAndARerunBuildsIt) {
     EXPECT_TRUE(HasDataFiles(dir));
     EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"Quorvin.db", "Reports"}));
-    EXPECT_EQ(QDir(dir + "/Reports").entryList(QDir::Files), QStringList{DemoWishListName});
+    // The wish list and the starter report templates.
+    QStringList reports = StarterReportNames() << DemoWishListName;
+    reports.sort();
+    EXPECT_EQ(QDir(dir + "/Reports").entryList(QDir::Files, QDir::Name), reports);
 }
 #endif
 
