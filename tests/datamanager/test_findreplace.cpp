@@ -3,6 +3,7 @@
 #include "core/datamanager/sqlfiles.h"
 #include "core/datastore/engineerror.h"
 #include "dsfixture.h"
+#include "scriptedprompter.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -88,6 +89,53 @@ TEST_F(FindReplace, ReplaceAllIsOneStatementWithBoundTexts) {
     EXPECT_THROW(ReplaceAllInTable(t, "Description", "0", QString(40, 'x')), EngineError); // too long
     EXPECT_EQ(descriptions(), before);
     EXPECT_TRUE(t.active());
+}
+
+// Keys renamed by Replace All are renamed in the rows that refer to them when the user says Yes,
+// in one transaction; No renames the keys alone, as for one row; a clash rolls back everything.
+TEST_F(FindReplace, ReplaceAllOnAKeyRenamesItsLinkedRowsWhenAsked) {
+    qvtest::PrompterScope prompter;
+    for (const char* key : {"ALG-F25", "BIO-F25", "ART-S26"})
+        dm->DB.exec("INSERT INTO Classes (Class, Capacity, StartTime, EndTime, Days) "
+                    "VALUES (?, 10, '09:00:00', '10:00:00', 'Mo')",
+                    {QString::fromLatin1(key)});
+    dm->DB.exec("INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'ALG-F25'), ('S2', 'ALG-F25'), "
+                "('S1', 'ART-S26'), ('S3', 'OTHER-F25')");
+    dm->DB.exec("INSERT INTO GradeBook (StudentID, ClassID, GradeDate, LetterGrade) VALUES ('S1', 'BIO-F25', '2025-10-01', 'A')");
+    dm->OpenTable(dm->tblClasses);
+    const auto column = [this](const char* sql) {
+        QStringList out;
+        for (const QVariant& v : dm->DB.column(sql))
+            out << v.toString();
+        return out;
+    };
+
+    prompter->answer(BtnYes, "change this class in all linked tables");
+    EXPECT_EQ(ReplaceAllInTable(dm->tblClasses, "Class", "F25", "F26"), 2);
+    EXPECT_EQ(column("SELECT Class FROM Classes ORDER BY Class"), (QStringList{"ALG-F26", "ART-S26", "BIO-F26"}));
+    EXPECT_EQ(column("SELECT Class FROM StudentClasses ORDER BY StudentID, Class"),
+              (QStringList{"ALG-F26", "ART-S26", "ALG-F26", "OTHER-F25"}))
+        << "a row naming no class of the table is left alone";
+    EXPECT_EQ(column("SELECT ClassID FROM GradeBook"), QStringList{"BIO-F26"});
+
+    prompter->answer(BtnNo);
+    EXPECT_EQ(ReplaceAllInTable(dm->tblClasses, "Class", "ART", "MUS"), 1);
+    EXPECT_EQ(column("SELECT Class FROM StudentClasses WHERE StudentID = 'S1' ORDER BY Class"),
+              (QStringList{"ALG-F26", "ART-S26"}));
+    EXPECT_EQ(prompter->boxes().size(), 2);
+
+    // Nothing refers to the renamed keys: no question.
+    EXPECT_EQ(ReplaceAllInTable(dm->tblClasses, "Class", "MUS", "DRAMA"), 1);
+    EXPECT_EQ(prompter->boxes().size(), 2);
+
+    // A renamed key that lands on another's enrollment of the same student is refused whole.
+    dm->DB.exec("INSERT INTO StudentClasses (StudentID, Class) VALUES ('S1', 'ALG-G26')");
+    prompter->answer(BtnYes);
+    const QStringList classes = column("SELECT Class FROM Classes ORDER BY Class");
+    const QStringList enrolled = column("SELECT Class FROM StudentClasses ORDER BY StudentID, Class");
+    EXPECT_THROW(ReplaceAllInTable(dm->tblClasses, "Class", "F26", "G26"), EngineError);
+    EXPECT_EQ(column("SELECT Class FROM Classes ORDER BY Class"), classes);
+    EXPECT_EQ(column("SELECT Class FROM StudentClasses ORDER BY StudentID, Class"), enrolled);
 }
 
 TEST(SqlFiles, RefusalsByPlainWordTest) {

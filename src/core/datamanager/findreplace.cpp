@@ -4,6 +4,9 @@
 #include "core/datamanager/secretfields.h"
 #include "core/datastore/datamodule.h"
 #include "core/datastore/engineerror.h"
+#include "core/datastore/linkedrecords.h"
+#include "core/common/prompter.h"
+#include "core/config/translate.h"
 
 namespace qv {
 namespace {
@@ -79,9 +82,34 @@ qint64 ReplaceAllInTable(TTable& table, const QString& field, const QString& tex
     const QString column = d.quote(f.name);
     // An empty text is bound as NULL: the replacement falls back to the empty text in SQL.
     const QString replaced = QStringLiteral("REPLACE(%1, ?, COALESCE(?, ''))").arg(column);
+    // Keys renamed here are renamed where rows refer to them too, when the user says so, as a
+    // single row's key change does; otherwise those rows would point at keys that are gone.
+    const QString master = d.quote(table.tableName());
+    const QString renamedKeys =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 <> %3").arg(column, master, replaced);
+    QList<LinkedColumn> follow;
+    if (const KeyChangeRule* rule = KeyChangeRuleFor(table.tableName());
+        rule && rule->keyField.compare(f.name, Qt::CaseInsensitive) == 0) {
+        qint64 referring = 0;
+        for (const LinkedColumn& c : rule->updates)
+            referring += db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IN (%3)")
+                                       .arg(d.quote(c.table), d.quote(c.column), renamedKeys),
+                                   {text, replacement})
+                             .toLongLong();
+        if (referring > 0 && ConfirmBox(TranslateText(rule->question), BtnYesNo) == BtnYes) follow = rule->updates;
+    }
     qint64 changed = 0;
+    DataChanges written;
     {
         TransactionGuard tx(db);
+        // The referring rows first, while the old keys still tell which rows they are.
+        for (const LinkedColumn& c : follow) {
+            const QString linked = d.quote(c.column);
+            db.exec(QStringLiteral("UPDATE %1 SET %2 = NULLIF(REPLACE(%2, ?, COALESCE(?, '')), '') WHERE %2 IN (%3)")
+                        .arg(d.quote(c.table), linked, renamedKeys),
+                    {text, replacement, text, replacement});
+            written |= ChangeOfTable(c.table);
+        }
         // An empty result is stored as NULL, as every empty text is.
         changed = db.exec(QStringLiteral("UPDATE %1 SET %2 = NULLIF(%3, '') WHERE %3 <> %2")
                               .arg(d.quote(table.tableName()), column, replaced),
@@ -101,7 +129,8 @@ qint64 ReplaceAllInTable(TTable& table, const QString& field, const QString& tex
         tx.commit();
     }
     if (changed > 0)
-        if (TDM* dm = TDM::instance(); dm && &dm->DB == &db) dm->Changes.announce(ChangeOfTable(table.tableName()));
+        if (TDM* dm = TDM::instance(); dm && &dm->DB == &db)
+            dm->Changes.announce(written | ChangeOfTable(table.tableName()));
     table.refresh();
     return changed;
 }
