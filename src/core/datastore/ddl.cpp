@@ -62,6 +62,7 @@ TableVersion ReadTableVersion(TDatabase& db, const QString& table) {
         v.major = q.value(0).toInt();
         v.minor = q.value(1).toInt();
         v.description = q.value(2).toString();
+        v.stamped = true;
     }
     q.finish();
     return v;

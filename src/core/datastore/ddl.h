@@ -19,6 +19,7 @@ struct TableVersion {
     int major = 0;
     int minor = 0;
     QString description;
+    bool stamped = false; // the table has a version row
     bool operator==(const TableVersion& o) const { return major == o.major && minor == o.minor; }
 };
 
@@ -32,7 +33,7 @@ void DropTable(TDatabase& db, const QString& table);
 
 // The table-version metadata table is created on demand.
 void EnsureVersionTable(TDatabase& db);
-// {0, 0} when the table has no version row.
+// {0, 0} and not stamped when the table has no version row.
 TableVersion ReadTableVersion(TDatabase& db, const QString& table);
 void WriteTableVersion(TDatabase& db, const QString& table, int major, int minor, const QString& description);
 

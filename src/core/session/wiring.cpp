@@ -1,6 +1,7 @@
 #include "core/session/wiring.h"
 
 #include "core/config/config.h"
+#include "core/datastore/DBUpdate.h"
 #include "core/datastore/datafolder.h"
 #include "core/datastore/datamodule.h"
 #include "core/enrollment/enrollhooks.h"
@@ -21,6 +22,7 @@ void InstallCoreHooks() {
     InstallClassRules();
     InstallSecurityRules();
     OpenDatabaseHooks& h = OpenDatabaseHooks::get();
+    if (!h.UpdateDatabase) h.UpdateDatabase = [](TDM& dm) { UpdateDatabase(dm); };
     if (!h.StampLastIn) h.StampLastIn = [](TDM& dm) { dm.StampLastIn(); };
     if (!h.StampLastOut) h.StampLastOut = [](TDM& dm) { dm.StampLastOut(); };
     if (!h.SecurityEnabled) h.SecurityEnabled = [] { return SecurityOn(); };

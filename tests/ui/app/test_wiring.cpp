@@ -19,9 +19,7 @@ namespace {
 
 TEST(Wiring, StartUpSetsEveryHookAFeatureNeeds) {
     // Hooks whose feature has not been built yet; each leaves this list when its owner lands.
-    const QMap<QString, QString> expectedUnset{
-        {"OpenDatabaseHooks.UpdateDatabase", "schema upgrades of older data folders"},
-    };
+    const QMap<QString, QString> expectedUnset{};
     qvtest::PrompterScope keepScriptedAnswers; // the message boxes leave with it
     qvtest::ConfigScope config(false);
     InstallProgramHooks();
