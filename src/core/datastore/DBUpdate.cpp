@@ -145,6 +145,8 @@ void convertInstructorHours(TDatabase& db, const TableDef& instructors) {
 // Raises one table inside one transaction; returns the line for the report ("" when unchanged).
 QString upgradeTable(TDatabase& db, const TableHistory& h) {
     const SchemaVersion target = currentVersion(h.table);
+    // An up-to-date table is only read: no write lock is taken for it.
+    if (db.tableExists(h.table) && versionOf(db, h) == target) return {};
     TransactionGuard tx(db);
     QString created;
     if (!db.tableExists(h.table)) {
