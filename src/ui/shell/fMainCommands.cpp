@@ -1,5 +1,6 @@
 #include "ui/shell/fMainCommands.h"
 
+#include "ui/shell/fSite.h"
 #include "ui/common/filedialogs.h"
 #include "ui/common/help.h"
 #include "ui/datamanager/fTables.h"
@@ -35,6 +36,7 @@ const QList<TMainCommands::Binding>& TMainCommands::bindings() {
         {"EmailFeedback1", &TMainCommands::EmailFeedback1Click},
         {"AddClasses1", &TMainCommands::AddClasses1Click},
         {"DataManager1", &TMainCommands::DataManager1Click},
+        {"OpenSite1", &TMainCommands::OpenSite1Click},
     };
     return table;
 }
@@ -82,6 +84,11 @@ void TMainCommands::RefreshSchedule1Click() {
 
 void TMainCommands::DataManager1Click() {
     ShowDataManager(m_parent);
+}
+
+void TMainCommands::OpenSite1Click() {
+    // The switch refreshes the main window itself, timetable columns included.
+    ShowChooseSite(m_parent);
 }
 
 void TMainCommands::AddClasses1Click() {

@@ -40,6 +40,8 @@ public:
     void AddClasses1Click();
     // Data &Manager; what is changed there announces itself.
     void DataManager1Click();
+    // &Open Site: "Choose Site", shown while the data folder has a site list.
+    void OpenSite1Click();
     void Index1Click();
     void Search1Click();
     void Secondary1Click();
