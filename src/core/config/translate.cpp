@@ -23,6 +23,11 @@ QString TranslateText(const QString& text) {
     return translated.isEmpty() ? text : translated;
 }
 
+QString TranslatePhrase(const QString& englishPhrase, const QString& composed) {
+    const QString whole = TranslateText(englishPhrase);
+    return whole != englishPhrase ? whole : composed;
+}
+
 QString PluralTerm(const QString& word) {
     if (word.isEmpty()) return {};
     return word + TranslateText(word.endsWith(u's') ? QStringLiteral("es") : QStringLiteral("s"));

@@ -17,6 +17,10 @@ TextLookup installTextLookup(TextLookup lookup);
 // translation is empty.
 QString TranslateText(const QString& text);
 
+// A caption composed of words and terms: the translation of the whole English phrase when the
+// language has one (word order and plurals differ between languages), else `composed`.
+QString TranslatePhrase(const QString& englishPhrase, const QString& composed);
+
 // The plural of a renamable term: empty for an empty word; the word + TranslateText("es")
 // when it ends in a lower-case "s", else the word + TranslateText("s").
 QString PluralTerm(const QString& word);

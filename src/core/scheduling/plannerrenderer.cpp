@@ -1,6 +1,7 @@
 #include "core/scheduling/plannerrenderer.h"
 
 #include "core/common/display.h"
+#include "core/config/translate.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -82,7 +83,7 @@ PlannerLayout PlannerRenderer::layout(const PlannerModel& model, const QRectF& a
 }
 
 QString PlannerRenderer::overflowCaption(int hidden) {
-    return QStringLiteral("+%1 more").arg(hidden);
+    return TranslateText(QStringLiteral("+%1 more")).arg(hidden);
 }
 
 QStringList PlannerRenderer::fitText(const QString& text, const QFont& font, QPaintDevice* device,

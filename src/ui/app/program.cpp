@@ -1,4 +1,5 @@
 #include "ui/app/program.h"
+#include "ui/common/windowlanguage.h"
 
 #include "ui/app/Splash.h"
 #include "ui/app/fDataMissing.h"
@@ -109,6 +110,8 @@ int RunProgram(const ConfigPaths& paths) {
     config->Load();
 
     if (settleDataFolder(*config)) {
+        // Every window from the splash on speaks the configured language.
+        InstallWindowTranslation();
         QPointer<TfrmSplash> splash;
         if (config->ShowSplash) {
             splash = new TfrmSplash;
@@ -133,6 +136,7 @@ int RunProgram(const ConfigPaths& paths) {
         }
         if (run) {
             if (!hooks.SecurityFilePresent || hooks.SecurityFilePresent(config->DataPath)) {
+                mainWindow->TipsAtFirstShow = true;
                 mainWindow->show();
                 QApplication::exec();
             } else {

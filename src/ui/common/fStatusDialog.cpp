@@ -1,4 +1,5 @@
 #include "ui/common/fStatusDialog.h"
+#include "ui/common/windowlanguage.h"
 
 #include "ui/common/programfont.h"
 
@@ -10,6 +11,7 @@
 TfrmStatusDialog::TfrmStatusDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("frmStatusDialog"));
+    qv::KeepOwnCaption(this); // the caption is the status text
     setWindowTitle(QStringLiteral("Status Dialog"));
     setModal(false);
     ProgressBar1 = new QProgressBar(this);

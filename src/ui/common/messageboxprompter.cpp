@@ -1,5 +1,7 @@
 #include "ui/common/messageboxprompter.h"
 
+#include "core/config/translate.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -30,7 +32,7 @@ int MessageBoxPrompter::ask(const QString& caption, const QString& text, MsgIcon
         {BtnIgnore, QMessageBox::Ignore}};
     QMessageBox box(QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowTitle(caption);
+    box.setWindowTitle(TranslateText(caption));
     const QString shown = shownPart(text);
     if (shown.size() < text.size()) {
         box.setText(shown.trimmed() + QStringLiteral("\n…"));
@@ -60,6 +62,9 @@ int MessageBoxPrompter::ask(const QString& caption, const QString& text, MsgIcon
         if (buttons & ours) std |= theirs;
     if (!std) std = QMessageBox::Ok;
     box.setStandardButtons(std);
+    // The buttons speak the program's language (their English captions are message keys).
+    for (QAbstractButton* b : box.buttons())
+        b->setText(TranslateText(b->text()));
     QApplication::restoreOverrideCursor();
     const int pressed = box.exec();
     for (const auto& [ours, theirs] : map)

@@ -21,6 +21,7 @@ QAction* item(QMenu* menu, const char* name, const char* caption, const QKeySequ
 
 void TfrmTables::buildMenus() {
     QMenu* file = MainMenu1->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
     Exporttocsv1 = item(file, "Exporttocsv1", "&Export to CSV");
     ImportCSVFile1 = item(file, "ImportCSVFile1", "I&mport CSV File");
     file->addSeparator();
@@ -35,10 +36,12 @@ void TfrmTables::buildMenus() {
     connect(Close1, &QAction::triggered, this, &QDialog::reject);
 
     QMenu* search = MainMenu1->addMenu(QStringLiteral("&Search"));
+    search->setObjectName(QStringLiteral("Search1"));
     Find1 = item(search, "Find1", "&Find", QKeySequence(Qt::CTRL | Qt::Key_F));
     Replace1 = item(search, "Replace1", "&Replace");
 
     QMenu* records = MainMenu1->addMenu(QStringLiteral("&Records"));
+    records->setObjectName(QStringLiteral("Records1"));
     Copy1 = item(records, "Copy1", "&Copy");
     Paste1 = item(records, "Paste1", "&Paste");
     Cut1 = item(records, "Cut1", "Cu&t");
@@ -55,6 +58,7 @@ void TfrmTables::buildMenus() {
     EmailDataBackup1 = item(records, "EmailDataBackup1", "&Email Data Backup");
 
     QMenu* help = MainMenu1->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("Help1"));
     DataViews1 = item(help, "DataViews1", "&Data Views");
     connect(DataViews1, &QAction::triggered, this, [] { qv::ShowHelpContext(qv::HelpDataViews); });
     DBEngineManual1 = item(help, "DBEngineManual1", "DB &Engine Manual");

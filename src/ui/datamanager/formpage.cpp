@@ -71,6 +71,7 @@ TFormPage::TFormPage(qv::TDM& dm, const qv::FormPageDef& def, QWidget* parent)
             form->addRow(QString(), cell);
         } else {
             auto* label = new QLabel(f.label, this);
+            label->setObjectName(QStringLiteral("lbl") + f.field);
             label->setBuddy(control);
             m_labels.insert(f.field.toLower(), label);
             form->addRow(label, cell);

@@ -1,6 +1,7 @@
 #include "ui/dbkit/dbcontrols.h"
 
 #include "ui/common/showerror.h"
+#include "ui/common/windowlanguage.h"
 #include "ui/dbkit/datasource.h"
 
 #include "core/datamanager/secretfields.h"
@@ -161,6 +162,7 @@ TDBCheckBox::TDBCheckBox(const QString& caption, QWidget* parent) : QCheckBox(ca
 
 TDBRadioGroup::TDBRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent) {
+    qv::TranslateItems(this); // the choice is stored by position
     auto* lay = new QHBoxLayout(this);
     lay->setContentsMargins(6, 2, 6, 2);
     for (const QString& item : items) {
@@ -190,6 +192,8 @@ TDBComboBox::TDBComboBox(const QStringList& items, bool storeIndex, QWidget* par
     : QComboBox(parent), m_storeIndex(storeIndex) {
     setEditable(!storeIndex);
     addItems(items);
+    // Storing the position, the items are captions only and may be translated.
+    if (storeIndex) qv::TranslateItems(this);
     setInsertPolicy(QComboBox::NoInsert);
     m_link = new TFieldDataLink(
         this,

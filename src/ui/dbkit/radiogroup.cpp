@@ -1,5 +1,7 @@
 #include "ui/dbkit/radiogroup.h"
 
+#include "ui/common/windowlanguage.h"
+
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -9,6 +11,7 @@ TRadioGroup::TRadioGroup(const QString& caption, QWidget* parent)
     m_layout->setContentsMargins(6, 4, 4, 4);
     m_layout->setSpacing(0);
     m_group->setExclusive(true);
+    qv::TranslateItems(this);
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
         if (id == m_index) return;
         m_index = id;

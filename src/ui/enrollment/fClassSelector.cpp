@@ -23,6 +23,7 @@
 #include "core/security/secure.h"
 #include "ui/common/help.h"
 #include "ui/common/labelledlists.h"
+#include "ui/common/windowlanguage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -96,6 +97,9 @@ void TfrmSelectClass::FormCreate() {
     lblEnrolled->setObjectName(QStringLiteral("lblEnrolled"));
     lblAvailable = new QLabel(this);
     lblAvailable->setObjectName(QStringLiteral("lblAvailable"));
+    // Composed from the terms and the mode through TranslateText.
+    for (QLabel* l : {lblStudent, lblEnrolled, lblAvailable})
+        KeepOwnCaption(l);
 
     lbStudents = new QListWidget(this);
     lbStudents->setObjectName(QStringLiteral("lbStudents"));
@@ -215,21 +219,24 @@ void TfrmSelectClass::FormShow() {
     const QString classTerm = configured(&TConfig::ClassTerm, "Class");
     const QString classes = PluralTerm(classTerm);
     if (m_mode == Mode::ClassTypes) {
-        lblEnrolled->setText(TranslateText(QStringLiteral("Desired")) + u' ' + classTerm + u' ' +
-                             TranslateText(QStringLiteral("Types")));
-        lblAvailable->setText(TranslateText(QStringLiteral("Available")) + u' ' + classTerm + u' ' +
-                              TranslateText(QStringLiteral("Types")));
+        lblEnrolled->setText(TranslatePhrase(QStringLiteral("Desired ") + classTerm + QStringLiteral(" Types"),
+                                             TranslateText(QStringLiteral("Desired")) + u' ' + classTerm + u' ' +
+                                                 TranslateText(QStringLiteral("Types"))));
+        lblAvailable->setText(TranslatePhrase(QStringLiteral("Available ") + classTerm + QStringLiteral(" Types"),
+                                              TranslateText(QStringLiteral("Available")) + u' ' + classTerm + u' ' +
+                                                  TranslateText(QStringLiteral("Types"))));
         btnOK->setText(TranslateText(QStringLiteral("OK")));
         btnCancel->setText(TranslateText(QStringLiteral("Cancel")));
+        KeepOwnCaption(btnOK);
+        KeepOwnCaption(btnCancel);
     } else {
-        lblEnrolled->setText(
-            TranslateText(ListsGroups() ? QStringLiteral("Assigned") : QStringLiteral("Enrolled")) + u' ' +
-            classes);
-        lblAvailable->setText(TranslateText(QStringLiteral("Available")) + u' ' + classes);
+        const QString enrolled = ListsGroups() ? QStringLiteral("Assigned") : QStringLiteral("Enrolled");
+        lblEnrolled->setText(TranslatePhrase(enrolled + u' ' + classes, TranslateText(enrolled) + u' ' + classes));
+        lblAvailable->setText(TranslatePhrase(QStringLiteral("Available ") + classes,
+                                              TranslateText(QStringLiteral("Available")) + u' ' + classes));
     }
-    lblStudent->setText((ListsGroups() ? TranslateText(QStringLiteral("Group"))
-                                       : configured(&TConfig::StudentTerm, "Student")) +
-                        u':');
+    const QString student = ListsGroups() ? QStringLiteral("Group") : configured(&TConfig::StudentTerm, "Student");
+    lblStudent->setText(TranslatePhrase(student + u':', (ListsGroups() ? TranslateText(student) : student) + u':'));
 }
 
 void TfrmSelectClass::fillStudents() {

@@ -1,4 +1,5 @@
 #include "ui/mail/fMail.h"
+#include "ui/common/windowlanguage.h"
 
 #include "core/common/busycursor.h"
 #include "core/config/config.h"
@@ -32,6 +33,7 @@ QLineEdit* edit(QWidget* parent, const char* name) {
 
 TfrmMail::TfrmMail(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmMail"));
+    qv::KeepOwnCaption(this); // "Mailer - " and the recipient
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     edtEMail = edit(this, "edtEMail");

@@ -7,10 +7,13 @@
 #include "ui/scheduling/plannerwidget.h"
 #include "ui/security/logincommands.h"
 #include "ui/shell/fMainCommands.h"
+#include "ui/shell/tipdlg.h"
 
 #include "core/common/files.h"
 #include "core/common/prompter.h"
 #include "core/common/shell.h"
+#include "core/config/config.h"
+#include "core/config/translate.h"
 #include "core/datastore/datamodule.h"
 
 #include <QCloseEvent>
@@ -45,6 +48,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     buildToolBar();
     buildClientArea();
     buildStatusBar();
+
+    TipOfTheDayDlg1 = new TTipOfTheDayDlg(this);
 
     TrimMemoryTimer = new QTimer(this);
     TrimMemoryTimer->setObjectName(QStringLiteral("TrimMemoryTimer"));
@@ -82,6 +87,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfrmMain::~TfrmMain() {
+    // TranslateText answers through this window's component; without the window, in English.
+    qv::installTextLookup({});
     if (s_instance == this) s_instance = nullptr;
 }
 
@@ -139,6 +146,7 @@ void TfrmMain::buildStatusBar() {
 
 void TfrmMain::FormCreate() {
     applyConfiguration();
+    applyLanguageFile(qv::ConfiguredLanguageFile());
     BuildLanguageMenu();
 
     restoreWindowPlacement();
@@ -178,10 +186,27 @@ void TfrmMain::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-// The tip of the day arrives with its own window; nothing else happens on first show.
 void TfrmMain::FormShow() {
     if (!m_followed)
         if (qv::TDM* dm = qv::TDM::instance()) followChanges(dm->Changes);
+    if (!TipsAtFirstShow || !qv::hasConfig() || !qv::config().ShowTips) return;
+    // After the window is up, so the tip opens over it.
+    QTimer::singleShot(0, this, [this] { ShowTipOfTheDay(); });
+}
+
+void TfrmMain::ShowTipOfTheDay(const std::function<void(TTipOfTheDayForm&)>& shown) {
+    if (!qv::hasConfig()) return;
+    qv::TConfig& c = qv::config();
+    TipOfTheDayDlg1->ShowOnStart = true;
+    TipOfTheDayDlg1->StartingTip = c.StartingTip;
+    TipOfTheDayDlg1->Execute(this, shown);
+    c.ShowTips = TipOfTheDayDlg1->ShowOnStart;
+    c.StartingTip = TipOfTheDayDlg1->StartingTip;
+    try {
+        c.SaveUserSettings();
+    } catch (const std::exception& e) {
+        qv::MsgBox(QString::fromUtf8(e.what()), qv::MsgIcon::Warning);
+    }
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

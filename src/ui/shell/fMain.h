@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/config/language.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -21,6 +23,8 @@ class TLoginCommands;
 class TMainCommands;
 class TPlacementCommands;
 class TScheduleView;
+class TTipOfTheDayDlg;
+class TTipOfTheDayForm;
 class TPlannerWidget;
 
 // The program's shell: the main menu, the toolbar, the weekly timetable in the client area and the
@@ -87,6 +91,8 @@ public:
     QFileDialog* SaveDialog1();
     QFileDialog* OpenDialog1();
 
+    // The program's start-up sets it: the first show offers the tip of the day (per ShowTips).
+    bool TipsAtFirstShow = false;
     // Set by Esc in the timetable; cleared by bulk student scheduling when it starts.
     bool CancelRequested = false;
     // Layout measures taken at creation for sizing the hidden grid's columns.
@@ -102,6 +108,7 @@ public:
     QProgressBar* ProgressBar1 = nullptr;
     QTimer* TrimMemoryTimer = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    TTipOfTheDayDlg* TipOfTheDayDlg1 = nullptr;
 
     // Main menu. Sub-menu headers, commands and separators; a header's menu is header->menu().
     QAction *File1 = nullptr, *ExportScheduletoCSV1 = nullptr, *ExportScheduletoHTML1 = nullptr,
@@ -143,8 +150,13 @@ public:
     static QString dataFolder();
     QString secondaryHelpFile() const;
     // Makes a language current: translates the window, stores the setting and writes the data-folder
-    // settings.
+    // settings. A missing or unusable file is told and the language stays as it was.
     void SwitchLanguage(const QString& name);
+    // The tip of the day from the user's StartingTip; stores ShowTips and StartingTip afterwards.
+    // `shown` (for tests) runs once the tip window is up.
+    void ShowTipOfTheDay(const std::function<void(TTipOfTheDayForm&)>& shown = {});
+    // The window's translation component; TranslateText answers through its LookupMessage.
+    qv::TLanguage Language1;
 
 signals:
     // The timetable was rebuilt after change notices.
@@ -163,6 +175,9 @@ private:
     void buildStatusBar();
     void buildClientArea();
     void BuildLanguageMenu();
+    // fMainLanguage.cpp: translates the window with the file (empty: English) and lets
+    // TranslateText answer from it; false (told) when the file cannot be used.
+    bool applyLanguageFile(const QString& file);
     void TrimMemoryTimerTimer();
     void Planner1PlannerKeyDown(int key);
     void Planner1PlannerRightClick(int index, const QPoint& globalPos);

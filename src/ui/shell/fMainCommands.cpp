@@ -8,6 +8,8 @@
 #include "ui/scheduling/fFind.h"
 #include "ui/scheduling/fSchedFilter.h"
 #include "ui/scheduling/scheduleview.h"
+#include "ui/shell/About.h"
+#include "ui/shell/updatecommand.h"
 
 #include "core/common/prompter.h"
 #include "core/common/shell.h"
@@ -37,6 +39,8 @@ const QList<TMainCommands::Binding>& TMainCommands::bindings() {
         {"AddClasses1", &TMainCommands::AddClasses1Click},
         {"DataManager1", &TMainCommands::DataManager1Click},
         {"OpenSite1", &TMainCommands::OpenSite1Click},
+        {"About1", &TMainCommands::About1Click},
+        {"CheckforNewVersion1", &TMainCommands::CheckforNewVersion1Click},
     };
     return table;
 }
@@ -93,6 +97,15 @@ void TMainCommands::OpenSite1Click() {
 
 void TMainCommands::AddClasses1Click() {
     ShowClassSelector(m_parent);
+}
+
+void TMainCommands::About1Click() {
+    TAboutBox box(m_parent);
+    box.exec();
+}
+
+void TMainCommands::CheckforNewVersion1Click() {
+    qv::CheckForNewVersion(m_parent);
 }
 
 void TMainCommands::Index1Click() {

@@ -47,6 +47,10 @@ public:
     void Secondary1Click();
     void CommonQuestions1Click();
     void EmailFeedback1Click();
+    // &About: the about box, modal.
+    void About1Click();
+    // Check for New &Version: the update check against the address in the settings.
+    void CheckforNewVersion1Click();
     // A click on an item of the Language sub-menu.
     void LangExec(QAction* item);
 

@@ -117,14 +117,6 @@ void TfrmMain::storeWindowPlacement() {
     file.writeBool(Placement, QStringLiteral("Maximized"), isMaximized());
 }
 
-// The translation of the window itself arrives with the language files' reader; the choice is
-// stored now so that every window opened later uses it.
-void TfrmMain::SwitchLanguage(const QString& name) {
-    if (!qv::hasConfig()) return;
-    qv::config().Language = name;
-    qv::config().SaveSettings();
-}
-
 void TfrmMain::applyLoginState() {
     const qv::Rights r = qv::CurrentRights();
     ApplyRights(r.securityOn, r.loggedIn, r.administrator);
