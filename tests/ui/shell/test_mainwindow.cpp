@@ -154,13 +154,15 @@ TEST_F(MainWindow, HiddenItemsAtCreation) {
 
 TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
     for (const char* name : {"Reports1", "StudentGradebook1",
-                             "ManageAttendance1", "About1", "CheckforNewVersion1", "btnReport"}) {
+                             "ManageAttendance1", "btnReport"}) {
         QAction* a = w.command(name);
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_FALSE(w.runCommand(a)) << name;
     }
     for (const char* name : {"Exit1",
+                             "About1",
+                             "CheckforNewVersion1",
                              "ExportScheduletoCSV1",
                              "Index1",
                              "CommonQuestions1",
@@ -378,8 +380,24 @@ TEST(MainWindowLanguages, OneItemPerLanguageFileAndAmpersandsNeverReachTheName) 
     QAction* french = nullptr;
     for (QAction* a : w.Language2->menu()->actions())
         if (a->text() == "Fr&ench") french = a;
+    // Choosing it looks for "French.lng"; there is none, which is told, and the language stays.
+    qvtest::PrompterScope prompts;
     ASSERT_TRUE(w.runCommand(french));
+    ASSERT_EQ(prompts->boxes().size(), 1);
+    EXPECT_TRUE(prompts->boxes()[0].text.contains("French.lng")) << prompts->boxes()[0].text.toStdString();
+    EXPECT_FALSE(prompts->boxes()[0].text.contains("Fr&ench"));
+    EXPECT_EQ(config->Language, "English");
+
+    // With a usable "French.lng" the choice is stored.
+    prompts->clear();
+    QFile french_lng(config->ProgramFolder + "French.lng");
+    ASSERT_TRUE(french_lng.open(QIODevice::WriteOnly));
+    french_lng.write("[Translations]\nForm1.File1.Caption=&Fichier\n");
+    french_lng.close();
+    ASSERT_TRUE(w.runCommand(french));
+    EXPECT_TRUE(prompts->boxes().isEmpty());
     EXPECT_EQ(config->Language, "French");
+    EXPECT_EQ(w.File1->text(), "&Fichier");
     QFile ini(config.dataIni());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains("Language=French"));
