@@ -124,6 +124,53 @@ QString ReportCardStatement(const QString& student) {
            QuotedSql(student) + QStringLiteral(" ORDER BY GradeDate, ClassID");
 }
 
+ReportDataset BuildScheduleDataset(TDatabase& db, const TimetableSettings& settings, const QStringList& keys,
+                                   const QString& classList, const QString& dateCondition,
+                                   const std::function<QString(const QString&)>& filterOf, TTable* schedule) {
+    try {
+        TDatabase privateMemory(QStringLiteral("ReportSchedule"));
+        std::unique_ptr<TTable> privateTable;
+        if (!schedule) {
+            privateMemory.connectInMemory();
+            CreateTable(privateMemory, ScheduleTableDef());
+            privateTable = std::make_unique<TTable>(privateMemory, ScheduleTableDef().name);
+            privateTable->open();
+            schedule = privateTable.get();
+        } else {
+            if (!schedule->active()) schedule->open();
+            schedule->database().exec(QStringLiteral("DELETE FROM ") + ScheduleTableDef().name);
+            schedule->refresh();
+        }
+        ScheduleGrid grid;
+        LoadTimeRows(grid, ReadTimeRows(db), settings.timeFormat);
+        SetDayColumns(grid, DayCodes(settings.daysOfWeek));
+        for (const QString& v : keys) {
+            ClearScheduleGrid(grid);
+            const GridFillResult filled =
+                FillAllDayColumns(grid, classList, dateCondition, filterOf(v), db, settings.cellTemplate);
+            if (filled.filterRejected) throw ReportRunError(filled.rejection);
+            CopyGridToSchedule(grid, v, *schedule);
+        }
+        return ReadReportDataset(schedule->database(),
+                                 QStringLiteral("SELECT * FROM ") + ScheduleTableDef().name + QStringLiteral(" ORDER BY ") +
+                                     schedule->database().dialect().rowId(),
+                                 QLatin1String(ReportDataset1));
+    } catch (const EngineError& e) {
+        throw ReportRunError(e.message());
+    }
+}
+
+ReportDataset ScheduleLineDataset(TDatabase& db, const TimetableSettings& settings, const QString& line,
+                                  const QString& key, TTable* schedule) {
+    const bool groups = settings.schedulingType != 0;
+    return BuildScheduleDataset(
+        db, settings, {key}, QString(line).replace(QLatin1Char('\t'), QLatin1Char(',')), QString(),
+        [groups](const QString& v) {
+            return (groups ? QStringLiteral("WHERE Group=") : QStringLiteral("WHERE StudentID=")) + QuotedSql(v);
+        },
+        schedule);
+}
+
 ReportRunData PrepareReportData(ReportTemplate& t, TDatabase& db, const ReportRunInput& in, TTable* schedule) {
     ReportRunData out;
     out.general = in.general;
@@ -141,41 +188,14 @@ ReportRunData PrepareReportData(ReportTemplate& t, TDatabase& db, const ReportRu
             return out;
         }
         const BusyCursor busy;
-        const QStringList days = DayCodes(in.timetable.daysOfWeek);
-        if (!in.noLines) FrameScheduleCells(t, int(days.size()));
-
-        TDatabase privateMemory(QStringLiteral("ReportSchedule"));
-        std::unique_ptr<TTable> privateTable;
-        if (!schedule) {
-            privateMemory.connectInMemory();
-            CreateTable(privateMemory, ScheduleTableDef());
-            privateTable = std::make_unique<TTable>(privateMemory, ScheduleTableDef().name);
-            privateTable->open();
-            schedule = privateTable.get();
-        } else {
-            if (!schedule->active()) schedule->open();
-            schedule->database().exec(QStringLiteral("DELETE FROM ") + ScheduleTableDef().name);
-            schedule->refresh();
-        }
-
-        ScheduleGrid grid;
-        LoadTimeRows(grid, ReadTimeRows(db), in.timetable.timeFormat);
-        SetDayColumns(grid, days);
+        if (!in.noLines) FrameScheduleCells(t, int(DayCodes(in.timetable.daysOfWeek).size()));
         const QString dateCondition = ReportScheduleDateCondition(in.filter);
-        const ReportDataset keys = ReadReportDataset(db, out.statement, QStringLiteral("keys"));
-        for (const QVariantList& row : keys.rows) {
-            const QString v = row.value(0).toString();
-            ClearScheduleGrid(grid);
-            const GridFillResult filled = FillAllDayColumns(grid, QString(), dateCondition,
-                                                            key + QLatin1Char('=') + QuotedSql(v), db,
-                                                            in.timetable.cellTemplate);
-            if (filled.filterRejected) throw ReportRunError(filled.rejection);
-            CopyGridToSchedule(grid, v, *schedule);
-        }
-        out.report = ReadReportDataset(schedule->database(),
-                                       QStringLiteral("SELECT * FROM ") + ScheduleTableDef().name + QStringLiteral(" ORDER BY ") +
-                                           schedule->database().dialect().rowId(),
-                                       QLatin1String(ReportDataset1));
+        QStringList keys;
+        for (const QVariantList& row : ReadReportDataset(db, out.statement, QStringLiteral("keys")).rows)
+            keys << row.value(0).toString();
+        out.report = BuildScheduleDataset(db, in.timetable, keys, QString(), dateCondition,
+                                          [&key](const QString& v) { return key + QLatin1Char('=') + QuotedSql(v); },
+                                          schedule);
         return out;
     } catch (const EngineError& e) {
         throw ReportRunError(e.message());

@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 namespace qv {
@@ -91,6 +92,18 @@ struct ReportRunData {
 // cells got their frames (unless noLines). Throws ReportRunError with the message to show.
 ReportRunData PrepareReportData(ReportTemplate& t, TDatabase& db, const ReportRunInput& input,
                                 TTable* schedule = nullptr);
+
+// One timetable per key, appended to `schedule` (emptied first; a private in-memory Schedule
+// table when null) and read back: the grid of the data folder's time rows and days, cleared and
+// filled for each key with FillAllDayColumns(classList, dateCondition, filterOf(key)). Throws
+// ReportRunError.
+ReportDataset BuildScheduleDataset(TDatabase& db, const TimetableSettings& settings, const QStringList& keys,
+                                   const QString& classList, const QString& dateCondition,
+                                   const std::function<QString(const QString&)>& filterOf, TTable* schedule = nullptr);
+// The timetable of a schedule line (tab-separated classes) for one student or group, as the
+// Select Schedule dialog previews it.
+ReportDataset ScheduleLineDataset(TDatabase& db, const TimetableSettings& settings, const QString& line,
+                                  const QString& key, TTable* schedule = nullptr);
 
 // Gives the schedule cells Memo1..Memo(dayCount + 2) a frame on all four sides (names the
 // template lacks are skipped).

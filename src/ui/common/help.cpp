@@ -84,6 +84,11 @@ QString HelpPageForContext(int context) {
         return QStringLiteral("password.html");
     case HelpLogin:
         return QStringLiteral("login.html");
+    case HelpReporting:
+    case HelpCustomReporting:
+        return QStringLiteral("reports.html");
+    case HelpReportDesigner:
+        return QStringLiteral("reportdesigner.html");
     default:
         return QStringLiteral("index.html");
     }

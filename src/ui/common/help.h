@@ -12,9 +12,13 @@ enum HelpContext : int {
     HelpSelectSchedule = 150,
     HelpScheduleFilter = 160,
     HelpFindStudent = 170,
+    HelpReporting = 180,
     HelpManageAvailability = 209,
     HelpCommonQuestions = 220,
     HelpChangePassword = 312,
+    HelpCustomReporting = 315,
+    // The report designer's manual: our own page on templates (no context of its own elsewhere).
+    HelpReportDesigner = 10180,
     HelpLogin = 347,
 };
 

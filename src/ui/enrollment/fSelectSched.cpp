@@ -7,6 +7,12 @@
 #include "core/common/prompter.h"
 #include "core/config/translate.h"
 #include "core/enrollment/scheduleenroll.h"
+#include "core/common/shell.h"
+#include "core/config/config.h"
+#include "core/datastore/datamodule.h"
+#include "core/reports/reportdata.h"
+#include "core/scheduling/timerows.h"
+#include "ui/reports/fReportPreview.h"
 #include "ui/common/showerror.h"
 
 #include <QHBoxLayout>
@@ -49,9 +55,6 @@ TfrmSelectSched::TfrmSelectSched(TDM& dm, const QStringList& lines, const QStrin
     }
 
     btnPreview = button(this, "btnPreview", TranslateText(QStringLiteral("Pre&view")), "Print Preview");
-    // The student schedule report is printed by the report engine, which this program does not
-    // have yet: the button stays, but cannot be used.
-    btnPreview->setEnabled(false);
     btnOK = button(this, "btnOK", TranslateText(QStringLiteral("&OK")), "Assign the selected schedule");
     btnOK->setDefault(true);
     btnCancel = button(this, "btnCancel", TranslateText(QStringLiteral("&Cancel")), nullptr);
@@ -68,6 +71,7 @@ TfrmSelectSched::TfrmSelectSched(TDM& dm, const QStringList& lines, const QStrin
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmSelectSched::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnPreview, &QPushButton::clicked, this, &TfrmSelectSched::btnPreviewClick);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [] { ShowHelpContext(HelpSelectSchedule); });
 }
@@ -99,4 +103,36 @@ void TfrmSelectSched::btnOKClick() {
         if (!warning.isEmpty()) MsgBox(warning, MsgIcon::Warning);
     }
     accept();
+}
+
+void TfrmSelectSched::btnPreviewClick() {
+    if (!HasDefaultPrinter()) return;
+    QStringList chosen;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        if (ListBox1->item(i)->isSelected()) chosen << line(i);
+    if (chosen.isEmpty()) {
+        MsgBox(TranslateText(QStringLiteral("A schedule must be selected.")), MsgIcon::Warning);
+        return;
+    }
+    const TConfig& cfg = config();
+    const QString file = cfg.ReportsPath + QStringLiteral("Student schedule") + QLatin1String(ReportFileExtension);
+    for (const QString& l : chosen) {
+        RunShowingErrors(
+            [&] {
+                ReportTemplate t = LoadReportTemplate(file);
+                const TimetableSettings settings = TimetableSettings::fromConfig(cfg);
+                PreparedReport pages;
+                {
+                    const BusyCursor busy;
+                    if (!cfg.NoLines) FrameScheduleCells(t, int(DayCodes(settings.daysOfWeek).size()));
+                    TTable* table = m_dm.Memory.connected() ? &m_dm.tblScheduleTmp : nullptr;
+                    ReportRunData data;
+                    data.report = ScheduleLineDataset(m_dm.DB, settings, l, m_students.value(0), table);
+                    pages = PrepareReport(t, data.datasets());
+                }
+                if (showPreview) showPreview(pages);
+                else ShowReportPreview(this, pages);
+            },
+            MsgIcon::Warning);
+    }
 }

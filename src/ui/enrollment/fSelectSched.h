@@ -2,13 +2,15 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 class QListWidget;
 class QPushButton;
 
 namespace qv {
 class TDM;
-}
+struct PreparedReport;
+} // namespace qv
 
 // "Select Schedule": the schedules the search found for the Class Selector's focused student, one
 // line each (tab-separated classes). OK enrolls every student selected in the Class Selector in
@@ -30,6 +32,11 @@ public:
     QString line(int row) const;
 
     void btnOKClick();
+    // Preview: the timetable of each selected line for the Class Selector's student, drawn by
+    // the "Student schedule.fr3" report of the report folder.
+    void btnPreviewClick();
+    // Where the prepared pages go (the preview window unless a test puts its own in).
+    std::function<void(const qv::PreparedReport&)> showPreview;
 
 private:
     qv::TDM& m_dm;

@@ -1,5 +1,7 @@
 #include "ui/reports/scheduleexports.h"
 
+#include "ui/reports/fReports.h"
+
 #include "core/common/busycursor.h"
 #include "core/common/clock.h"
 #include "core/common/files.h"
@@ -105,6 +107,7 @@ const QList<TScheduleExports::Binding>& TScheduleExports::bindings() {
         {"PrintAllScheduleReports1", &TScheduleExports::PrintAllScheduleReports1Click},
         {"SaveAllHTMLScheduleReports1", &TScheduleExports::SaveAllHTMLScheduleReports1Click},
         {"SaveAllPDFScheduleReports1", &TScheduleExports::SaveAllPDFScheduleReports1Click},
+        {"Reports1", &TScheduleExports::Reports1Click},
     };
     return table;
 }
@@ -296,4 +299,8 @@ void TScheduleExports::SaveAllPDFScheduleReports1Click() {
     });
     // Without commit the file is left as it was.
     if (done && !pdf.commit(&why)) reportError(cannotWrite(file, why));
+}
+
+void TScheduleExports::Reports1Click() {
+    ShowReports(m_parent);
 }

@@ -68,6 +68,8 @@ public:
     void SaveAllHTMLScheduleReports1Click();
     // "Save All PDF Student Sched&ules": one PDF file, a page per student.
     void SaveAllPDFScheduleReports1Click();
+    // "&Reports" (and the toolbar's "Schedule reports"): the Reporting window.
+    void Reports1Click();
 
 private:
     // Runs `step` for every student the user may see; false when nothing was done to the end
