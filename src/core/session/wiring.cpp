@@ -7,6 +7,7 @@
 #include "core/enrollment/enrollhooks.h"
 #include "core/enrollment/occupancy.h"
 #include "core/mail/Email.h"
+#include "core/records/gradebook.h"
 #include "core/scheduling/classclash.h"
 #include "core/scheduling/schedule.h"
 #include "core/security/secure.h"
@@ -21,6 +22,7 @@ namespace qv {
 void InstallCoreHooks() {
     InstallClassRules();
     InstallSecurityRules();
+    InstallRecordRules();
     OpenDatabaseHooks& h = OpenDatabaseHooks::get();
     if (!h.UpdateDatabase) h.UpdateDatabase = [](TDM& dm) { UpdateDatabase(dm); };
     if (!h.StampLastIn) h.StampLastIn = [](TDM& dm) { dm.StampLastIn(); };

@@ -78,6 +78,10 @@ QString HelpPageForContext(int context) {
         return QStringLiteral("findstudent.html");
     case HelpManageAvailability:
         return QStringLiteral("availability.html");
+    case HelpAttendance:
+    case HelpGradeBook:
+    case HelpAccountsReceivable:
+        return QStringLiteral("records.html");
     case HelpCommonQuestions:
         return QStringLiteral("questions.html");
     case HelpChangePassword:

@@ -5,6 +5,9 @@
 #include "ui/common/help.h"
 #include "ui/datamanager/fTables.h"
 #include "ui/enrollment/fClassSelector.h"
+#include "ui/records/fAccountsReceivable.h"
+#include "ui/records/fAttendance.h"
+#include "ui/records/fGradeBook.h"
 #include "ui/scheduling/fFind.h"
 #include "ui/scheduling/fSchedFilter.h"
 #include "ui/scheduling/scheduleview.h"
@@ -41,6 +44,9 @@ const QList<TMainCommands::Binding>& TMainCommands::bindings() {
         {"OpenSite1", &TMainCommands::OpenSite1Click},
         {"About1", &TMainCommands::About1Click},
         {"CheckforNewVersion1", &TMainCommands::CheckforNewVersion1Click},
+        {"ManageAttendance1", &TMainCommands::ManageAttendance1Click},
+        {"StudentGradebook1", &TMainCommands::StudentGradebook1Click},
+        {"AccountsReceivable1", &TMainCommands::AccountsReceivable1Click},
     };
     return table;
 }
@@ -93,6 +99,18 @@ void TMainCommands::DataManager1Click() {
 void TMainCommands::OpenSite1Click() {
     // The switch refreshes the main window itself, timetable columns included.
     ShowChooseSite(m_parent);
+}
+
+void TMainCommands::ManageAttendance1Click() {
+    ShowAttendance(m_parent);
+}
+
+void TMainCommands::StudentGradebook1Click() {
+    ShowGradeBook(m_parent);
+}
+
+void TMainCommands::AccountsReceivable1Click() {
+    ShowAccountsReceivable(m_parent);
 }
 
 void TMainCommands::AddClasses1Click() {

@@ -42,6 +42,11 @@ public:
     void DataManager1Click();
     // &Open Site: "Choose Site", shown while the data folder has a site list.
     void OpenSite1Click();
+    // The student record windows; each refuses the users it keeps out itself. Their saves
+    // announce themselves through the table components.
+    void ManageAttendance1Click();
+    void StudentGradebook1Click();
+    void AccountsReceivable1Click();
     void Index1Click();
     void Search1Click();
     void Secondary1Click();
