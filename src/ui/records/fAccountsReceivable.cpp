@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +191,8 @@ void TfrmAccountsReceivable::fillGrid(std::optional<qint64> select) {
     const auto money = [](const char* caption, qint64 cents) {
         return TranslateText(QString::fromLatin1(caption)) + QLatin1Char(' ') + FormatMoney(cents);
     };
+    DBGrid1->resizeColumnsToContents();
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     lblTotals->setText(money("Invoiced:", m_totals.invoiced) + QStringLiteral("    ") + money("Paid:", m_totals.paid) +
                        QStringLiteral("    ") + money("Balance:", m_totals.balance));
     DBGrid1->setCurrentCell(current, 0);
