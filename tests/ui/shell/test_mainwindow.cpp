@@ -153,8 +153,7 @@ TEST_F(MainWindow, HiddenItemsAtCreation) {
 }
 
 TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
-    for (const char* name : {"Reports1", "StudentGradebook1",
-                             "ManageAttendance1", "btnReport"}) {
+    for (const char* name : {"Options1", "btnConfig"}) {
         QAction* a = w.command(name);
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
@@ -188,19 +187,24 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
                              "AutoScheduleStudentsInBulk1",
                              "AssignRoomstoClasses1",
                              "AssignInstructorstoClasses1",
-                             "AssignStudentstoGroups1"})
+                             "AssignStudentstoGroups1",
+                             "StudentGradebook1",
+                             "ManageAttendance1",
+                             "AccountsReceivable1",
+                             "Reports1",
+                             "btnReport"})
         EXPECT_TRUE(w.command(name)->isEnabled()) << name;
 
     // A window that lands plugs its handler: the menu command and its toolbar button come alive.
     int runs = 0;
-    w.plugCommand(w.Reports1, [&] { ++runs; });
-    EXPECT_TRUE(w.Reports1->isEnabled());
-    EXPECT_TRUE(w.btnReport->isEnabled());
-    QTest::mouseClick(w.ToolBar1->widgetForAction(w.btnReport), Qt::LeftButton);
-    EXPECT_TRUE(w.runCommand(w.Reports1));
+    w.plugCommand(w.Options1, [&] { ++runs; });
+    EXPECT_TRUE(w.Options1->isEnabled());
+    EXPECT_TRUE(w.btnConfig->isEnabled());
+    QTest::mouseClick(w.ToolBar1->widgetForAction(w.btnConfig), Qt::LeftButton);
+    EXPECT_TRUE(w.runCommand(w.Options1));
     EXPECT_EQ(runs, 2);
-    w.plugCommand(w.Reports1, {});
-    EXPECT_FALSE(w.btnReport->isEnabled());
+    w.plugCommand(w.Options1, {});
+    EXPECT_FALSE(w.btnConfig->isEnabled());
 }
 
 TEST_F(MainWindow, AdministratorCommandsFollowTheRights) {
