@@ -5,7 +5,6 @@
 #include "ui/common/labelledlists.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -44,8 +43,6 @@ QComboBox* LookupBox(QWidget* parent, const char* name) {
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
-    c->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    c->completer()->setCaseSensitivity(Qt::CaseSensitive);
     c->setMinimumContentsLength(12);
     ShowKeyLabels(c);
     return c;

@@ -27,8 +27,7 @@ TStudentSelector::TStudentSelector(TDM& dm, bool groups, QWidget* parent)
         }
     });
     if (!m_searching) {
-        completer()->setCompletionMode(QCompleter::InlineCompletion);
-        completer()->setCaseSensitivity(Qt::CaseSensitive);
+        // The list's own search (FillKeyCombo) offers keys and names as the user types.
         connect(this, &QComboBox::editTextChanged, this, &TStudentSelector::announce);
         return;
     }
