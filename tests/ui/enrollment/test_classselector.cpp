@@ -443,7 +443,7 @@ TEST_F(ClassSelector, ClassTypeModeEnrollsTheSelectedStudentsInTheChosenSchedule
     QTest::mouseClick(f->btnOK, Qt::LeftButton);
     EXPECT_EQ(shown, (QStringList{"A1, M1", "A2, M1"}));
     EXPECT_EQ(previewHint, "Print Preview");
-    EXPECT_FALSE(previewEnabled) << "no report engine to preview with";
+    EXPECT_TRUE(previewEnabled) << "the schedule is previewed through the report engine";
     EXPECT_EQ(rows("S1"), (QList<Enrollment>{{"A2", false, false}, {"M1", false, false}}));
     EXPECT_EQ(rows("S2"), (QList<Enrollment>{{"A2", false, false}, {"M1", false, false}}));
     EXPECT_EQ(rows("S3"), (QList<Enrollment>{{"X1", false, false}}));
