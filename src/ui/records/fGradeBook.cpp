@@ -1,6 +1,12 @@
 #include "ui/records/fGradeBook.h"
 
+#include "core/common/busycursor.h"
 #include "core/common/clock.h"
+#include "core/common/prompter.h"
+#include "core/common/shell.h"
+#include "core/config/translate.h"
+#include "core/reports/reportdata.h"
+#include "ui/reports/fReportPreview.h"
 #include "core/config/config.h"
 #include "core/datastore/datamodule.h"
 #include "core/records/gradebook.h"
@@ -43,9 +49,8 @@ TfrmGradeBook::TfrmGradeBook(TDM& dm, QWidget* parent) : QDialog(parent), m_dm(d
 
     btnPreview = CommandButton(this, "btnPreview", QStringLiteral("Pre&view"), QStringLiteral("Print Preview Report Card"));
     btnPrint = CommandButton(this, "btnPrint", QStringLiteral("&Print"), QStringLiteral("Print Report Card"));
-    // Offered once the report engine prints report cards.
-    btnPreview->setEnabled(false);
-    btnPrint->setEnabled(false);
+    connect(btnPreview, &QPushButton::clicked, this, &TfrmGradeBook::PreviewCard);
+    connect(btnPrint, &QPushButton::clicked, this, &TfrmGradeBook::PrintCard);
     btnHelp = CommandButton(this, "btnHelp", QStringLiteral("&Help"));
     btnClose = CommandButton(this, "btnClose", QStringLiteral("&Close"));
     connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpContext(HelpGradeBook); });
@@ -108,6 +113,40 @@ void TfrmGradeBook::fillNewRow() {
     m_filling = true;
     RunShowingErrors([&] { t.setValue(QStringLiteral("StudentID"), key); });
     m_filling = false;
+}
+
+void TfrmGradeBook::PreviewCard() {
+    reportCard(true);
+}
+
+void TfrmGradeBook::PrintCard() {
+    reportCard(false);
+}
+
+void TfrmGradeBook::reportCard(bool preview) {
+    if (!(hasPrinter ? hasPrinter() : HasDefaultPrinter())) return;
+    const QString student = cboStudent->key();
+    if (!cboStudent->isListed(student)) {
+        MsgBox(student + u' ' + TranslateText(QStringLiteral("is not a valid student.")), MsgIcon::Warning);
+        return;
+    }
+    RunShowingErrors(
+        [&] {
+            // The card has no date limit: entries dated ahead of the grid's range appear on it.
+            ReportTemplate t = LoadReportTemplate(ReportCardPath());
+            PreparedReport pages;
+            {
+                const BusyCursor busy;
+                ReportDataset card = ReadReportDataset(m_dm.DB, ReportCardStatement(student), ReportDataset2);
+                ReportDataset none;
+                none.name = ReportDataset1;
+                pages = PrepareReport(t, {&none, &card});
+            }
+            if (showCard) showCard(pages, preview);
+            else if (preview) ShowReportPreview(this, pages);
+            else PrintReport(this, pages);
+        },
+        MsgIcon::Warning);
 }
 
 bool TfrmGradeBook::eventFilter(QObject* watched, QEvent* event) {

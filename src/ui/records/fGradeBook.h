@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QPushButton;
 class TDataSource;
 class TDBGrid;
@@ -9,6 +11,7 @@ class TStudentSelector;
 
 namespace qv {
 class TDM;
+struct PreparedReport;
 }
 
 // "Student Grade Book": the grade entries of one student (or group), edited in the grid, and the
@@ -26,6 +29,14 @@ public:
     // Whether the grid accepts edits (not for an ordinary user).
     bool editable() const { return m_editable; }
 
+    // The report card of the chosen student: previewed, or sent to the printer.
+    void PreviewCard();
+    void PrintCard();
+    // Where a prepared card goes instead of the preview window or the printer (tests).
+    std::function<void(const qv::PreparedReport&, bool preview)> showCard;
+    // Whether a printer is there at all; the system's answer unless replaced (tests).
+    std::function<bool()> hasPrinter;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -34,6 +45,7 @@ private:
     // The student whose entries the grid shows (none when the user may not see the one typed).
     QString shownStudent() const;
     void fillNewRow();
+    void reportCard(bool preview);
 
     qv::TDM& m_dm;
     TDataSource* m_source = nullptr;

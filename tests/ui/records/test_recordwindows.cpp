@@ -2,6 +2,9 @@
 // data folder: New, Edit, Save with its warnings, Delete, the totals, masking and revealing card
 // details, the refusals and the student box of a large school.
 #include "configscope.h"
+#include "scriptedprompter.h"
+#include "core/reports/reportengine.h"
+#include "core/reports/starterreports.h"
 #include "core/common/clock.h"
 #include "core/datastore/datafolder.h"
 #include "core/datastore/datamodule.h"
@@ -195,13 +198,15 @@ TEST_F(RecordWindows, AccountsReceivableRefusesBadValuesMasksCardsAndAddsUp) {
     EXPECT_EQ(w.rowCount(), 0);
 }
 
-TEST_F(RecordWindows, GradeBookShowsTheStudentsRangeAndOffersNoFakeReportCard) {
+TEST_F(RecordWindows, GradeBookShowsTheStudentsRangeAndPrintsTheReportCard) {
+    config->ReportsPath = config->DataPath + "Reports/";
+    dm.DB.exec("UPDATE Students SET Name = 'Ann Lee' WHERE StudentID = 'S1'");
     dm.DB.exec("INSERT INTO GradeBook (StudentID, ClassID, GradeDate, PercentGrade) VALUES "
                "('S1', 'MATH1', '2024-03-01', 91), ('S1', 'ART1', '2026-06-01', 75), ('S2', 'MATH1', '2024-03-01', 60)");
     TfrmGradeBook w(dm);
     EXPECT_EQ(w.windowTitle(), "Student Grade Book");
-    EXPECT_FALSE(w.btnPreview->isEnabled());
-    EXPECT_FALSE(w.btnPrint->isEnabled());
+    EXPECT_TRUE(w.btnPreview->isEnabled());
+    EXPECT_TRUE(w.btnPrint->isEnabled());
     EXPECT_EQ(w.btnPreview->toolTip(), "Print Preview Report Card");
     EXPECT_EQ(w.btnPrint->toolTip(), "Print Report Card");
     EXPECT_TRUE(w.editable());
@@ -209,6 +214,39 @@ TEST_F(RecordWindows, GradeBookShowsTheStudentsRangeAndOffersNoFakeReportCard) {
     EXPECT_EQ(w.DBGrid1->model()->rowCount(), 1);
     w.cboStudent->choose("S2");
     EXPECT_EQ(w.DBGrid1->model()->rowCount(), 1);
+
+    qvtest::PrompterScope prompter;
+    QList<std::pair<int, bool>> shown; // rows on the card, preview or print
+    w.showCard = [&](const PreparedReport& pages, bool preview) {
+        EXPECT_FALSE(pages.pages.empty());
+        shown.append({int(pages.pages.size()), preview});
+    };
+    // Without a printer nothing happens at all.
+    w.hasPrinter = [] { return false; };
+    w.btnPreview->click();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(prompter->boxes().isEmpty());
+
+    w.hasPrinter = [] { return true; };
+    // No template in the report folder yet.
+    w.cboStudent->choose("S1");
+    w.btnPreview->click();
+    ASSERT_EQ(prompter->texts().size(), 1);
+    EXPECT_TRUE(prompter->texts().first().startsWith("Missing report file:")) << prompter->texts().first().toStdString();
+    EXPECT_TRUE(shown.isEmpty());
+
+    InstallStarterReports(config->ReportsPath);
+    w.btnPreview->click();
+    w.btnPrint->click();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].second);
+    EXPECT_FALSE(shown[1].second);
+
+    // A key that is not in the list is refused with the Part's words.
+    w.cboStudent->choose("NOBODY");
+    w.btnPrint->click();
+    EXPECT_EQ(prompter->texts().last(), "NOBODY is not a valid student.");
+    EXPECT_EQ(shown.size(), 2);
 }
 
 TEST_F(RecordWindows, ALargeSchoolsStudentBoxSearchesInsteadOfListingEveryone) {
