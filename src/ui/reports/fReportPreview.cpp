@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -184,7 +185,11 @@ void TfrmReportPreview::refresh() {
 
 void TfrmReportPreview::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (m_fit != Fit::None) refresh();
+    // The scroll area learns its new size from the layout after this event: fit once it has.
+    if (m_fit != Fit::None)
+        QTimer::singleShot(0, this, [this] {
+            if (m_fit != Fit::None) refresh();
+        });
 }
 
 void TfrmReportPreview::keyPressEvent(QKeyEvent* event) {
