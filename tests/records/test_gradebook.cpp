@@ -3,6 +3,7 @@
 #include "core/common/conversionerror.h"
 #include "core/datastore/query.h"
 #include "core/records/recordstudents.h"
+#include "core/reports/reportdata.h"
 #include "recordsfixture.h"
 
 using namespace qv;
@@ -40,8 +41,7 @@ TEST_F(GradeBook, GridShowsEntriesUpToAYearAheadWhileTheReportCardShowsAll) {
     ClearGradeBookRange(dm);
     EXPECT_EQ(shownClasses().size(), 6);
 
-    TQuery q(dm.DB, ReportCardSql());
-    q.addBindValue("S1");
+    TQuery q(dm.DB, ReportCardStatement("S1"));
     q.open();
     EXPECT_EQ(q.recordCount(), 5); // the card has no date limit
     QStringList classes;
@@ -56,8 +56,7 @@ TEST_F(GradeBook, GridShowsEntriesUpToAYearAheadWhileTheReportCardShowsAll) {
 TEST_F(GradeBook, ReportCardOfAGroupThatIsNoStudentIsEmpty) {
     dm.DB.exec("INSERT INTO Groups (\"Group\", Priority) VALUES ('G7', 0)");
     grade("G7", "A", Clock::today(), 90);
-    TQuery q(dm.DB, ReportCardSql());
-    q.addBindValue("G7");
+    TQuery q(dm.DB, ReportCardStatement("G7"));
     q.open();
     EXPECT_EQ(q.recordCount(), 0);
     EXPECT_TRUE(ReportCardPath().endsWith("frReportCard.fr3"));

@@ -327,7 +327,7 @@ TEST_F(ReportData, TheReportCardStatementRuns) {
     db->exec("INSERT INTO GradeBook (StudentID, ClassID, GradeDate, PercentGrade, LetterGrade) VALUES "
              "('S1','C1','2028-01-01',91,'A'), ('S2','C2','2026-01-01',70,'C')");
     const ReportDataset card = ReadReportDataset(*db, ReportCardStatement("S1"), "frxDBDataset2");
-    EXPECT_EQ(card.columns, QStringList({"StudentID", "Name", "GradeDate", "PercentGrade", "LetterGrade", "Note"}));
+    EXPECT_EQ(card.columns, QStringList({"StudentID", "Name", "ClassID", "GradeDate", "PercentGrade", "LetterGrade", "Note"}));
     ASSERT_EQ(card.rows.size(), 1u);
     EXPECT_EQ(card.rows[0][1].toString(), "Al");
     EXPECT_EQ(ReadReportDataset(*db, ReportCardStatement("x' OR '1'='1"), "g").rows.size(), 0u);

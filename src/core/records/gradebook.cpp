@@ -26,12 +26,6 @@ void ClearGradeBookRange(TDM& dm) {
     t.setFilter({});
 }
 
-QString ReportCardSql() {
-    return QStringLiteral("SELECT G.StudentID AS StudentID,Name,ClassID,GradeDate,PercentGrade,LetterGrade,Note "
-                          "From GradeBook G JOIN Students S ON(G.StudentID=S.StudentID) "
-                          "WHERE G.StudentID = ? ORDER BY GradeDate, ClassID");
-}
-
 QString ReportCardPath() {
     return config().ReportsPath + QStringLiteral("frReportCard.fr3");
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The grade book of one student (or group) and the query of the report card printed from it.
+// The grade book of one student (or group) and where the report card printed from it is found.
 
 #include <QDate>
 #include <QString>
@@ -16,9 +16,6 @@ void ShowGradeBookOf(TDM& dm, const QString& studentID, const QDate& today);
 // Removes that limit.
 void ClearGradeBookRange(TDM& dm);
 
-// The report card's statement: the student's entries with the student's name, whatever their date,
-// one bound value (the student).
-QString ReportCardSql();
 // "frReportCard.fr3" in the report folder.
 QString ReportCardPath();
 

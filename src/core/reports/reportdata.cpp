@@ -119,7 +119,7 @@ void FrameScheduleCells(ReportTemplate& t, int dayCount) {
 }
 
 QString ReportCardStatement(const QString& student) {
-    return QStringLiteral("SELECT G.StudentID,Name,GradeDate,PercentGrade,LetterGrade,Note From GradeBook G "
+    return QStringLiteral("SELECT G.StudentID,Name,ClassID,GradeDate,PercentGrade,LetterGrade,Note From GradeBook G "
                           "JOIN Students S ON(G.StudentID=S.StudentID) WHERE G.StudentID=") +
            QuotedSql(student) + QStringLiteral(" ORDER BY GradeDate, ClassID");
 }
