@@ -6,6 +6,7 @@
 #include "core/common/numbers.h"
 #include "core/common/strings.h"
 #include "core/config/inifile.h"
+#include "core/config/language.h"
 #include "core/datamanager/csvimport.h"
 #include "core/datamanager/importformats.h"
 #include "core/datamanager/sqlfiles.h"
@@ -17,7 +18,10 @@
 #include "core/datastore/schema.h"
 #include "core/datastore/ziparchive.h"
 #include "core/enrollment/bulkwishes.h"
+#include "core/reports/reportexpr.h"
+#include "core/reports/reporttemplate.h"
 #include "core/scheduling/celltemplate.h"
+#include "core/session/sites.h"
 
 #include <QDir>
 #include <QFile>
@@ -257,6 +261,121 @@ void datesTimesNumbers(const uint8_t* data, size_t size) {
     (void)DayName(how * 5 - 3, how + 1);
 }
 
+// A language file: the whole check, then every key its lines name looked up as a control path
+// and as a message (also with blanks and a line break around it), the list values split, and the
+// file applied through the translation component.
+void languageFile(const uint8_t* data, size_t size) {
+    const QByteArray bytes = bytesOf(data, size);
+    const QString path = asFile(bytes, "Fuzz.lng");
+    QStringList keys;
+    for (const QString& line : QString::fromUtf8(bytes).split(u'\n').mid(0, 64))
+        keys << line.section(u'=', 0, 0);
+    try {
+        const LanguageFile file = LanguageFile::load(path);
+        (void)file.translationCount();
+        (void)file.messageCount();
+        for (const QString& key : std::as_const(keys)) {
+            const QString value = file.translation(key);
+            for (const QString& separator : {QStringLiteral(";"), QStringLiteral(", "), QString()})
+                (void)SplitTranslatedItems(value, separator);
+            (void)file.message(key);
+            (void)file.message(QStringLiteral(" ") + key + QStringLiteral("\n"));
+        }
+    } catch (const LanguageError&) {
+    }
+    TLanguage language;
+    language.LanguageFile = path;
+    language.Properties = keys;
+    language.setSeparator(keys.value(0).left(2));
+    try {
+        language.Translate([&](const QString& property, const QString& value) {
+            (void)SplitTranslatedItems(value, language.Separator());
+            (void)property;
+        });
+    } catch (const LanguageError&) {
+    }
+    for (const QString& key : std::as_const(keys))
+        (void)language.LookupMessage(key);
+}
+
+// A report template: read, written and read again (what was read must come back the same), then
+// every text, fill expression and group condition parsed and evaluated over two small datasets.
+void reportTemplate(const uint8_t* data, size_t size) {
+    ReportTemplate t;
+    try {
+        t = LoadReportTemplate(asFile(bytesOf(data, size), "Fuzz.fr3"));
+    } catch (const ReportTemplateError&) {
+        return;
+    }
+    const QByteArray saved = SerializeReportTemplate(t);
+    try {
+        if (SerializeReportTemplate(ParseReportTemplate(saved, QStringLiteral("saved"))) != saved) std::abort();
+    } catch (const ReportTemplateError&) {
+        std::abort(); // a template the program wrote itself must read back
+    }
+    (void)t.statement();
+    (void)t.isSchedule();
+    (void)ReportPageSizeMm(t.page);
+
+    ReportDataset first;
+    first.name = QString::fromLatin1(ReportDataset1);
+    first.columns = {QStringLiteral("Name"), QStringLiteral("Amount"), QStringLiteral("Day"),
+                     QStringLiteral("Cell"), QStringLiteral("Any Name")};
+    first.rows = {{QStringLiteral("Ann"), 12.5, QStringLiteral("2024-02-29"), QStringLiteral("1|Math 1"), QVariant()},
+                  {QStringLiteral("Bob"), -3, 45351.75, QString(), true},
+                  {QString(), QVariant(), QStringLiteral("12:30"), QStringLiteral("x"), 1e300}};
+    ReportDataset second;
+    second.name = QString::fromLatin1(ReportDataset2);
+    second.columns = {QStringLiteral("School"), QStringLiteral("Amount")};
+    second.rows = {{QStringLiteral("Quorvin School"), 7}};
+    ReportContext context;
+    context.master = &first;
+    context.datasets.insert(first.name.toLower(), &first);
+    context.datasets.insert(second.name.toLower(), &second);
+    context.rangeFirst = 0;
+    context.rangeLast = int(first.rows.size()) - 1;
+    context.pagesText = QStringLiteral("2");
+    context.now = QDateTime(QDate(2024, 3, 1), QTime(8, 5));
+
+    int evaluated = 0;
+    const auto evaluate = [&](auto&& run) {
+        if (++evaluated > 256) return; // enough of one template; the rest repeats the same paths
+        for (int row = 0; row < int(first.rows.size()); ++row) {
+            context.row = row;
+            context.line = row + 1;
+            try {
+                run();
+            } catch (const ReportTemplateError&) {
+                return;
+            }
+        }
+    };
+    for (const ReportBand& band : std::as_const(t.bands)) {
+        if (!band.condition.isEmpty())
+            evaluate([&] { (void)ReportValueText(ReportExpression(band.condition).evaluate(context)); });
+        for (const ReportObject& o : band.objects) {
+            evaluate([&] {
+                const ReportText text(o.text);
+                (void)text.isLiteral();
+                (void)text.usesPageCount();
+                (void)text.expand(context);
+            });
+            if (!o.fillExpression.isEmpty())
+                evaluate([&] { (void)ReportExpression(o.fillExpression).evaluate(context).toLongLong(); });
+        }
+    }
+}
+
+// The site list of a multi-site installation: read, written back and read again (the sites must
+// come back the same).
+void siteList(const uint8_t* data, size_t size) {
+    const QList<SiteEntry> sites = ReadSitesFile(asFile(bytesOf(data, size), "Sites.Dt"));
+    const QString copy = scratch().filePath(QStringLiteral("Written.Dt"));
+    QString error;
+    if (!WriteSitesFile(copy, sites, &error)) std::abort();
+    if (ReadSitesFile(copy) != sites) std::abort();
+}
+
 } // namespace
 
 const std::vector<Target>& Targets() {
@@ -268,6 +387,9 @@ const std::vector<Target>& Targets() {
         {"sqlfile", sqlFile},
         {"backup", backupArchive},
         {"datetimes", datesTimesNumbers},
+        {"language", languageFile},
+        {"reporttemplate", reportTemplate},
+        {"sites", siteList},
     };
     return targets;
 }
