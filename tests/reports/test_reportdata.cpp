@@ -176,6 +176,38 @@ TEST(ReportExpressions, ErrorsAreClearAndNeverCrash) {
     EXPECT_THROW(ReportText("[1 / 0]").expand(c), ReportTemplateError);
 }
 
+// Expressions nested or chained without end, or aggregates inside aggregates, are refused when
+// the text is read: parsing or evaluating them would overflow the stack or run for years.
+TEST(ReportExpressions, EndlessNestingAndNestedAggregatesAreRefused) {
+    const auto refused = [](const QString& text, const char* reason) {
+        try {
+            ReportText t{text};
+            ADD_FAILURE() << text.left(40).toStdString() << " was accepted";
+        } catch (const ReportTemplateError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(reason))) << e.message().left(200).toStdString();
+        }
+    };
+    const int n = 100000;
+    refused("[" + QString(n, u'(') + "1" + QString(n, u')') + "]", "nested too deeply");
+    refused("[" + QString(n, u'-') + "1]", "nested too deeply");
+    refused("[" + QStringLiteral("not ").repeated(n) + "1]", "nested too deeply");
+    refused("[1" + QStringLiteral("+1").repeated(n) + "]", "nested too deeply");
+    refused("[" + QStringLiteral("UPPER(").repeated(n) + "'a'" + QString(n, u')') + "]", "nested too deeply");
+    refused("[SUM(SUM(Amount))]", "SUM cannot contain another");
+    refused("[COUNT(1 + MAX(Amount))]", "COUNT cannot contain another");
+
+    // What people write stays well inside the limits.
+    ReportDataset d;
+    d.columns = {"Amount"};
+    d.rows = {{2}, {3}};
+    ReportContext c;
+    c.master = &d;
+    c.rangeLast = 1;
+    EXPECT_EQ(ReportText("[" + QString(50, u'(') + "1" + QString(50, u')') + "]").expand(c), "1");
+    EXPECT_EQ(ReportText("[1" + QStringLiteral("+1").repeated(200) + "]").expand(c), "201");
+    EXPECT_EQ(ReportText("[SUM(Amount) * 100 / MAX(Amount) + COUNT()]").expand(c), "168.666666666667");
+}
+
 // --- the template file
 
 TEST(ReportTemplateFile, MalformedFilesAreRefusedWithTheirReason) {

@@ -25,6 +25,7 @@ struct ReportExprNode {
     QString qualifier;  // Field: dataset or table name, may be empty
     QString name;       // Field, Special (lower-cased), Call (upper-cased), Binary operator
     QList<std::shared_ptr<ReportExprNode>> args;
+    int height = 1; // the longest path to a leaf, this node counted
     // Field: the column found last time, for the dataset it was found in.
     mutable const ReportDataset* cachedSet = nullptr;
     mutable int cachedColumn = -1;
@@ -35,11 +36,29 @@ namespace {
 using Node = ReportExprNode;
 using NodePtr = std::shared_ptr<Node>;
 
+// Far deeper than any expression a person writes. Parsing, evaluating and freeing a tree recurse
+// once per level, so a text nested or chained without end would overflow the stack.
+constexpr int MaxDepth = 256;
+
 [[noreturn]] void syntax(const QString& source, const QString& what) {
     throw ReportTemplateError(QStringLiteral("The expression [%1] is not valid: %2.").arg(source, what));
 }
 [[noreturn]] void runtime(const QString& what) {
     throw ReportTemplateError(what);
+}
+
+bool isAggregate(const Node& n) {
+    if (n.kind != Node::Kind::Call) return false;
+    for (const char* f : {"SUM", "AVG", "MIN", "MAX", "COUNT"})
+        if (n.name == QLatin1String(f)) return true;
+    return false;
+}
+
+bool containsAggregate(const Node& n) {
+    if (isAggregate(n)) return true;
+    for (const NodePtr& a : n.args)
+        if (containsAggregate(*a)) return true;
+    return false;
 }
 
 bool isNumber(const QVariant& v) {
@@ -85,6 +104,20 @@ class Parser {
 public:
     explicit Parser(const QString& s) : m_s(s) {}
 
+    // Counts the nesting of the parse while it recurses.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& p) : m_p(p) {
+            if (++m_p.m_depth > MaxDepth) syntax(m_p.m_s, QStringLiteral("it is nested too deeply"));
+        }
+        ~Nesting() { --m_p.m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& m_p;
+    };
+
     NodePtr parseAll() {
         NodePtr n = parseOr();
         skip();
@@ -98,7 +131,7 @@ private:
     }
     bool peek(const char* op) {
         skip();
-        return m_s.mid(m_i).startsWith(QLatin1String(op));
+        return QStringView(m_s).mid(m_i).startsWith(QLatin1String(op));
     }
     bool take(const char* op) {
         if (!peek(op)) return false;
@@ -113,14 +146,22 @@ private:
         m_i += n;
         return true;
     }
-    static NodePtr binary(const QString& op, NodePtr a, NodePtr b) {
+    // A node over its arguments, refused when the tree grows too deep (a long chain "1+1+1+...").
+    NodePtr over(NodePtr n) {
+        for (const NodePtr& a : std::as_const(n->args))
+            n->height = std::max(n->height, a->height + 1);
+        if (n->height > MaxDepth) syntax(m_s, QStringLiteral("it is nested too deeply"));
+        return n;
+    }
+    NodePtr binary(const QString& op, NodePtr a, NodePtr b) {
         auto n = std::make_shared<Node>();
         n->kind = Node::Kind::Binary;
         n->name = op;
         n->args = {std::move(a), std::move(b)};
-        return n;
+        return over(std::move(n));
     }
     NodePtr parseOr() {
+        const Nesting nesting(*this);
         NodePtr n = parseAnd();
         while (takeWord("or")) n = binary(QStringLiteral("or"), n, parseAnd());
         return n;
@@ -132,10 +173,11 @@ private:
     }
     NodePtr parseNot() {
         if (takeWord("not")) {
+            const Nesting nesting(*this);
             auto n = std::make_shared<Node>();
             n->kind = Node::Kind::Not;
             n->args = {parseNot()};
-            return n;
+            return over(std::move(n));
         }
         return parseCompare();
     }
@@ -164,10 +206,11 @@ private:
     }
     NodePtr parseUnary() {
         if (take("-")) {
+            const Nesting nesting(*this);
             auto n = std::make_shared<Node>();
             n->kind = Node::Kind::Negate;
             n->args = {parseUnary()};
-            return n;
+            return over(std::move(n));
         }
         return parsePrimary();
     }
@@ -245,7 +288,7 @@ private:
                     if (!take(")")) syntax(m_s, QStringLiteral("a \")\" is missing after the arguments of %1").arg(word));
                 }
                 checkCall(*n, word);
-                return n;
+                return over(std::move(n));
             }
             n->kind = Node::Kind::Field;
             if (m_i < m_s.size() && m_s[m_i] == QLatin1Char('.')) {
@@ -285,6 +328,12 @@ private:
             if (n.name == QLatin1String(a.name)) {
                 if (n.args.size() < a.min || n.args.size() > a.max)
                     syntax(m_s, QStringLiteral("%1 takes %2 argument(s)").arg(word).arg(a.min == a.max ? QString::number(a.min) : QStringLiteral("%1 to %2").arg(a.min).arg(a.max)));
+                // Each level runs over every row of the range once per row of the level above:
+                // a few nested aggregates would take years on a real class list.
+                if (isAggregate(n))
+                    for (const NodePtr& arg : n.args)
+                        if (containsAggregate(*arg))
+                            syntax(m_s, QStringLiteral("%1 cannot contain another SUM, AVG, MIN, MAX or COUNT").arg(word));
                 return;
             }
         syntax(m_s, QStringLiteral("there is no function %1").arg(word));
@@ -292,6 +341,7 @@ private:
 
     const QString& m_s;
     int m_i = 0;
+    int m_depth = 0;
 };
 
 QVariant eval(const Node& n, const ReportContext& c);
