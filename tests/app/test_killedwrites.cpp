@@ -1,6 +1,11 @@
 // Every long write of the headless commands, killed (SIGKILL) at random moments: afterwards the
 // database passes the integrity check and holds either the data from before the command or the
 // data of a finished run, never a part of it.
+#include "core/datastore/database.h"
+#include "core/datastore/ddl.h"
+#include "core/datastore/schema.h"
+#include "core/datastore/schemahistory.h"
+#include "core/datastore/sqldialect.h"
 #include "tempfolder.h"
 
 #include <QCryptographicHash>
@@ -27,6 +32,7 @@ struct State {
     bool database = false; // a Quorvin.db exists
     QString integrity;
     Dump rows;
+    Dump layouts; // per table: its own and its indexes' statements, sorted
 };
 
 // Opens the database for writing, as the program does, so a journal left by the killed writer is
@@ -65,6 +71,13 @@ State stateOf(const QString& folder) {
                 }
                 rows.sort();
             }
+            q.exec("SELECT tbl_name, type, name, sql FROM sqlite_master WHERE tbl_name NOT LIKE 'sqlite_%'");
+            while (q.next())
+                s.layouts[q.value(0).toString()]
+                    << QStringList{q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join(
+                           QChar(0x1f));
+            for (QStringList& l : s.layouts)
+                l.sort();
         }
         db.close();
     }
@@ -232,6 +245,79 @@ bool wholeStudents(const State& before, const State& after, const State& now) {
     return true;
 }
 
+// The demo school with every table the schema history knows older versions of put back to its
+// oldest one (Users stays: logins), each filled with `rows` made-up rows.
+void putTablesAtOldestVersions(const QString& folder, int rows) {
+    qv::TDatabase db(QStringLiteral("KillUpgrade"));
+    db.setDirectory(folder);
+    db.connect();
+    qv::TransactionGuard tx(db);
+    for (const qv::TableHistory& h : qv::SchemaHistory()) {
+        const QList<qv::SchemaVersion> versions = qv::KnownVersions(h.table);
+        if (h.table == QLatin1String("Users") || versions.size() < 2) continue;
+        const qv::TableDef old = qv::DefinitionAtVersion(h.table, versions[0].major, versions[0].minor);
+        qv::DropTable(db, h.table);
+        qv::CreateTable(db, old);
+        QStringList columns, marks;
+        for (const qv::FieldDef& f : old.fields) {
+            if (f.type == qv::FieldType::AutoInc) continue;
+            columns << qv::SqlDialect::quote(f.name);
+            marks << QStringLiteral("?");
+        }
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(qv::SqlDialect::quote(h.table), columns.join(u','), marks.join(u','));
+        for (int i = 0; i < rows; ++i) {
+            QVariantList values;
+            for (const qv::FieldDef& f : old.fields) {
+                if (f.type == qv::FieldType::AutoInc) continue;
+                values << (f.isText() ? QVariant(QStringLiteral("K%1").arg(i))
+                                      : QVariant(f.type == qv::FieldType::Boolean ? i % 2 : i));
+            }
+            db.exec(insert, values);
+        }
+    }
+    tx.commit();
+    db.disconnect();
+}
+
+// Each table is raised in a transaction of its own: its layout, its version and its rows are all
+// from before or all from after. A conversion fills another table (a student's classes become
+// enrollments, an instructor's hours availability) in the converted table's transaction: that
+// table's rows are each from before or after, and all of after's once the converted table is.
+bool wholeTables(const State& before, const State& after, const State& now) {
+    const QString versions = qv::VersionTableName();
+    const auto versionOf = [&](const State& s, const QString& table) {
+        for (const QString& row : s.rows.value(versions))
+            if (row.section(QChar(0x1f), 0, 0).compare(table, Qt::CaseInsensitive) == 0) return row;
+        return QString();
+    };
+    const QMap<QString, QString> filledBy{{QStringLiteral("StudentClasses"), QStringLiteral("Students")},
+                                          {QStringLiteral("Availability"), QStringLiteral("Instructors")}};
+    QStringList tables = before.layouts.keys() + after.layouts.keys() + now.layouts.keys();
+    tables.removeDuplicates();
+    for (const QString& t : tables) {
+        if (t == versions || t == QLatin1String("Users")) continue;
+        const QString version = versionOf(now, t);
+        const bool raised = version == versionOf(after, t);
+        if (!raised && version != versionOf(before, t)) return false;
+        const State& side = raised ? after : before;
+        if (now.layouts.value(t) != side.layouts.value(t)) return false;
+        const QStringList& rows = now.rows.value(t);
+        if (!filledBy.contains(t)) {
+            if (rows != side.rows.value(t)) return false;
+            continue;
+        }
+        for (const QString& row : rows)
+            if (!before.rows.value(t).contains(row) && !after.rows.value(t).contains(row)) return false;
+        const QString source = filledBy.value(t);
+        if (raised && versionOf(now, source) == versionOf(after, source) && rows != after.rows.value(t)) return false;
+    }
+    // No version rows of tables that are not there.
+    for (const QString& row : now.rows.value(versions))
+        if (!before.rows.value(versions).contains(row) && !after.rows.value(versions).contains(row)) return false;
+    return true;
+}
+
 } // namespace
 
 TEST_F(KilledWrites, DemoSchool) {
@@ -303,4 +389,16 @@ TEST_F(KilledWrites, Restore) {
     ASSERT_EQ(runQuorvin({"backup", "--data-folder", other.file("school"), "--out", archive}, &err), 0)
         << err.toStdString();
     killRepeatedly({{"restore", "--data-folder", "DIR", "--from", archive, "--yes"}, {}, {}});
+}
+
+// Every table of an older data folder raised, one transaction per table.
+TEST_F(KilledWrites, SchemaUpgrade) {
+    qvtest::TempFolder old;
+    const QString folder = old.file("school/");
+    copyFolder(schoolFolder(), folder);
+    putTablesAtOldestVersions(folder, 4000);
+    killRepeatedly({{"upgrade", "--data-folder", "DIR", "--yes"},
+                    [&](const QString& run) { copyFolder(folder, run); },
+                    wholeTables},
+                   6);
 }
