@@ -1,9 +1,12 @@
+#include "core/config/inifile.h"
+#include "core/reports/reporttemplate.h"
 #include "headlessrun.h"
 #include "tempfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -114,6 +117,41 @@ TEST_F(ReportCommand, PaperSizesAndAWholeSchoolSchedule) {
     EXPECT_TRUE(info.contains("842 x 595 pts (A4)")) << info.toStdString();
     const int roomCount = first("SELECT COUNT(DISTINCT Room) FROM Classes WHERE Room <> ''").toInt();
     EXPECT_TRUE(info.contains(QStringLiteral("Pages:           %1").arg(roomCount))) << info.toStdString();
+}
+
+// Dark pixels of the first page, drawn small: frames add many of them.
+int darkPixels(const QString& pdf) {
+    const QString prefix = pdf + "-page";
+    run("pdftoppm", {"-gray", "-r", "40", "-singlefile", pdf, prefix});
+    const QImage page(prefix + ".pgm");
+    int dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 160;
+    return dark;
+}
+
+TEST_F(ReportCommand, TheDataFoldersNoLinesSettingDecidesTheScheduleCellFrames) {
+    // A schedule template whose cells have no frames of their own.
+    qv::ReportTemplate bare = qv::LoadReportTemplate(data + "/Reports/Student schedule.fr3");
+    for (qv::ReportBand& b : bare.bands)
+        for (qv::ReportObject& o : b.objects) o.frame = 0;
+    qv::SaveReportTemplate(bare, data + "/Reports/Bare schedule.fr3");
+    const QString student = first("SELECT StudentID FROM StudentClasses ORDER BY StudentID LIMIT 1");
+    auto render = [&](bool noLines, const QString& name) {
+        qv::IniFile ini(data + "/Quorvin.Ini");
+        ini.writeBool("Options", "NoLines", noLines);
+        const QString pdf = out(name);
+        const Outcome r = quorvin({"report", "--data-folder", data, "--template", "Bare schedule", "--pdf", pdf,
+                                   "--student", student});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        return darkPixels(pdf);
+    };
+    const int framed = render(false, "framed.pdf");
+    const int bareCells = render(true, "bare.pdf");
+    QFile::remove(data + "/Reports/Bare schedule.fr3");
+    qv::IniFile(data + "/Quorvin.Ini").writeBool("Options", "NoLines", false);
+    EXPECT_GT(bareCells, 0);
+    EXPECT_GT(framed, bareCells * 3 / 2) << framed << " / " << bareCells;
 }
 
 TEST_F(ReportCommand, FailuresWriteNothingAndExitOne) {

@@ -29,6 +29,7 @@ TimetableSettings TimetableSettings::fromConfig(const TConfig& config) {
     s.schedulingType = config.SchedulingType;
     s.tentativeUserScheduling = config.TentativeUserScheduling;
     s.isAdministrator = config.IsAdministrator;
+    s.noLines = config.NoLines;
     return s;
 }
 
@@ -51,6 +52,7 @@ TimetableSettings TimetableSettings::fromDataFolder(const QString& folder) {
     const int type = file.readInteger(scheduler, QStringLiteral("SchedulingType"), 0);
     s.schedulingType = (type < 0 || type > 0xFFFF) ? 0 : type;
     s.tentativeUserScheduling = file.readBool(options, QStringLiteral("TentativeUserScheduling"), false);
+    s.noLines = file.readBool(options, QStringLiteral("NoLines"), false);
     s.timeFormat = Is24HourClock() ? QStringLiteral("hh:nn") : QStringLiteral("hh:nn AMPM");
     return s;
 }

@@ -32,6 +32,7 @@ struct TimetableSettings {
     int schedulingType = 0;                       // 0 students, 1 groups
     bool tentativeUserScheduling = false;
     bool isAdministrator = true;
+    bool noLines = false;                         // NoLines: schedule report cells keep their own frames
 
     static TimetableSettings fromConfig(const TConfig& config);
     // The data folder's own settings ("Quorvin.Ini"), read without writing anything; the time

@@ -98,6 +98,8 @@ int RunReportCommand(const QStringList& args, QTextStream& err) {
             ReportRunInput in;
             in.filter = filter;
             in.timetable = source.settings;
+            // The data folder's own NoLines setting, as the Reporting window applies it.
+            in.noLines = source.settings.noLines;
             in.lists = EnabledReportFilters(t.statement(), source.settings.schedulingType != 0);
             const std::pair<const char*, bool> used[] = {{"--student", in.lists.student},
                                                          {"--instructor", in.lists.instructor},
