@@ -1,5 +1,6 @@
 #include "core/config/config.h"
 #include "core/reports/starterreports.h"
+#include "core/scheduling/schedule.h"
 #include "enrollfixture.h"
 #include "scriptedprompter.h"
 #include "ui/reports/fReportPreview.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -132,6 +134,44 @@ TEST_F(ReportsWindow, MissingFolderOffersTheDataFoldersReports) {
     auto w = open();
     EXPECT_EQ(QDir::cleanPath(cfg->ReportsPath), QDir::cleanPath(reports));
     EXPECT_EQ(w->tvReports->topLevelItemCount(), 1);
+}
+
+TEST_F(ReportsWindow, FilterChoicesAreNotWrittenBackToTheMainScheduleFilter) {
+    cfg->Schedule = std::make_shared<TSchedule>(cfg->UserIniPath);
+    TSchedule& main = *cfg->Schedule;
+    main.TermFilter = "F25";
+    main.ClassFilter = "M1";
+    main.Filter = TSchedule::ClassExpression("M1");
+    main.DateFilterType = 0;
+    main.Save();
+    QFile ini(cfg->UserIniPath);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray stored = ini.readAll();
+    ini.close();
+    {
+        auto w = open();
+        EXPECT_EQ(w->cboClass->currentText(), "M1") << "the controls start from the main filter";
+        EXPECT_EQ(w->cboTerm->currentText(), "F25");
+        w->tvReports->setCurrentItem(find(w->tvReports, "Class roster"));
+        w->cboClass->setCurrentText("A1");
+        w->rbDate->setChecked(true);
+        w->memSQL->setPlainText("Capacity > 0");
+        w->bitbtnPreview->click();
+        w->tvReports->setCurrentItem(find(w->tvReports, "Student schedule"));
+        w->cboStudent->setCurrentText("S2");
+        w->memSQL->clear();
+        w->bitbtnPreview->click();
+        ASSERT_EQ(shown.size(), 2u);
+        w->btnCancel->click();
+    }
+    EXPECT_EQ(main.TermFilter, "F25");
+    EXPECT_EQ(main.ClassFilter, "M1");
+    EXPECT_EQ(main.Filter, TSchedule::ClassExpression("M1"));
+    EXPECT_EQ(main.DateFilterType, 0);
+    EXPECT_EQ(main.StudentFilter, "");
+    EXPECT_EQ(main.SQLFilter, "");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), stored) << "the user's settings file is untouched";
 }
 
 TEST_F(ReportsWindow, PreviewNavigatesAndZooms) {
