@@ -171,7 +171,8 @@ ReportDataset ScheduleLineDataset(TDatabase& db, const TimetableSettings& settin
         schedule);
 }
 
-ReportRunData PrepareReportData(ReportTemplate& t, TDatabase& db, const ReportRunInput& in, TTable* schedule) {
+ReportRunData PrepareReportData(ReportTemplate& t, TDatabase& db, const ReportRunInput& in, TTable* schedule,
+                                int maxRows, int maxKeys) {
     ReportRunData out;
     out.general = in.general;
     out.general.name = QLatin1String(ReportDataset2);
@@ -184,14 +185,14 @@ ReportRunData PrepareReportData(ReportTemplate& t, TDatabase& db, const ReportRu
     out.statement = AddWhereCondition(s, f);
     try {
         if (!t.isSchedule()) {
-            out.report = ReadReportDataset(db, out.statement, QLatin1String(ReportDataset1));
+            out.report = ReadReportDataset(db, out.statement, QLatin1String(ReportDataset1), maxRows);
             return out;
         }
         const BusyCursor busy;
         if (!in.noLines) FrameScheduleCells(t, int(DayCodes(in.timetable.daysOfWeek).size()));
         const QString dateCondition = ReportScheduleDateCondition(in.filter);
         QStringList keys;
-        for (const QVariantList& row : ReadReportDataset(db, out.statement, QStringLiteral("keys")).rows)
+        for (const QVariantList& row : ReadReportDataset(db, out.statement, QStringLiteral("keys"), maxKeys).rows)
             keys << row.value(0).toString();
         out.report = BuildScheduleDataset(db, in.timetable, keys, QString(), dateCondition,
                                           [&key](const QString& v) { return key + QLatin1Char('=') + QuotedSql(v); },

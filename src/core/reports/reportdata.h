@@ -90,8 +90,9 @@ struct ReportRunData {
 // template one timetable per key row appended to `schedule` (the Schedule table, emptied first;
 // a private in-memory one when null) and read back as frxDBDataset1, after the Memo1..Memo(days+2)
 // cells got their frames (unless noLines). Throws ReportRunError with the message to show.
+// maxRows/maxKeys >= 0 read only that many rows (a schedule report: keys), for a quick sample.
 ReportRunData PrepareReportData(ReportTemplate& t, TDatabase& db, const ReportRunInput& input,
-                                TTable* schedule = nullptr);
+                                TTable* schedule = nullptr, int maxRows = -1, int maxKeys = -1);
 
 // One timetable per key, appended to `schedule` (emptied first; a private in-memory Schedule
 // table when null) and read back: the grid of the data folder's time rows and days, cleared and

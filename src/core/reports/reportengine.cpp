@@ -427,7 +427,7 @@ QImage RenderReportPage(const PreparedReport& report, int index, double dpi) {
     return image;
 }
 
-ReportDataset ReadReportDataset(TDatabase& db, const QString& sql, const QString& name) {
+ReportDataset ReadReportDataset(TDatabase& db, const QString& sql, const QString& name, int maxRows) {
     db.requireConnected();
     ReportDataset set;
     set.name = name;
@@ -437,7 +437,7 @@ ReportDataset ReadReportDataset(TDatabase& db, const QString& sql, const QString
     const QSqlRecord rec = q.record();
     const int columns = rec.count();
     for (int i = 0; i < columns; ++i) set.columns << rec.fieldName(i);
-    while (q.next()) {
+    while ((maxRows < 0 || int(set.rows.size()) < maxRows) && q.next()) {
         QVariantList row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i) row << q.value(i);

@@ -66,7 +66,8 @@ bool WriteReportPdf(const PreparedReport& report, const QString& file, QString* 
 // One page as an image on white paper.
 QImage RenderReportPage(const PreparedReport& report, int index, double dpi);
 
-// Every row of a statement, read whole. Throws EngineError when the database rejects it.
-ReportDataset ReadReportDataset(TDatabase& db, const QString& sql, const QString& name);
+// Every row of a statement, read whole (or its first maxRows rows when maxRows >= 0). Throws
+// EngineError when the database rejects it.
+ReportDataset ReadReportDataset(TDatabase& db, const QString& sql, const QString& name, int maxRows = -1);
 
 } // namespace qv

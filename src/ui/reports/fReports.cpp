@@ -14,6 +14,7 @@
 #include "core/security/secure.h"
 #include "ui/common/help.h"
 #include "ui/common/programfont.h"
+#include "ui/reports/fReportDesigner.h"
 #include "ui/reports/fReportPreview.h"
 
 #include <QComboBox>
@@ -34,6 +35,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 using namespace qv;
@@ -241,7 +243,7 @@ void TfrmReports::buildWindow() {
     connect(RefreshReportsList1, &QAction::triggered, this, &TfrmReports::LoadReportTree);
     connect(Close1, &QAction::triggered, this, &QDialog::reject);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(NewReport1, &QAction::triggered, this, [this] { designerNotice(QString()); });
+    connect(NewReport1, &QAction::triggered, this, [this] { openDesigner(QString()); });
     connect(EditReport1, &QAction::triggered, this, [this] { customReport(0); });
     connect(PrintReport1, &QAction::triggered, this, [this] { customReport(1); });
     connect(PreviewReport1, &QAction::triggered, this, [this] { customReport(2); });
@@ -460,13 +462,26 @@ void TfrmReports::previewSelected(bool toPrinter) {
 
 void TfrmReports::editSelected() {
     const QString file = selectedReportFile(true);
-    if (!file.isEmpty()) designerNotice(file);
+    if (!file.isEmpty()) openDesigner(file);
 }
 
-void TfrmReports::designerNotice(const QString& file) {
-    // Templates are edited as text for now; the help page describes every key.
-    if (!file.isEmpty() && ShellOpen(file)) return;
-    ShowHelpContext(HelpReportDesigner);
+void TfrmReports::openDesigner(const QString& file) {
+    if (designReport) {
+        designReport(file);
+    } else {
+        ReportRunInput in;
+        in.filter = filterChoices();
+        in.lists = m_lists;
+        in.timetable = TimetableSettings::fromConfig(m_config);
+        in.noLines = m_config.NoLines;
+        ShowReportDesigner(this, m_dm, m_config, file, &in);
+    }
+    // A report saved under a new name belongs in the tree; the chosen one stays chosen.
+    const QString chosen = tvReports->currentItem() ? tvReports->currentItem()->data(0, PathRole).toString() : QString();
+    LoadReportTree();
+    if (chosen.isEmpty()) return;
+    for (QTreeWidgetItemIterator it(tvReports); *it; ++it)
+        if ((*it)->data(0, PathRole).toString() == chosen) tvReports->setCurrentItem(*it);
 }
 
 void TfrmReports::customReport(int action) {
@@ -482,7 +497,7 @@ void TfrmReports::customReport(int action) {
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) file = dialog.selectedFiles().first();
     }
     if (file.isEmpty()) return;
-    if (action == 0) designerNotice(file);
+    if (action == 0) openDesigner(file);
     else runReport(file, action == 1);
 }
 

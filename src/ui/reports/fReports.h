@@ -40,6 +40,8 @@ public:
     std::function<void(const qv::PreparedReport&)> showPreview;
     std::function<void(const qv::PreparedReport&)> print;
     std::function<QString(QWidget*)> chooseTemplate;
+    // Opens the designer on a template file ("" for a new report); default: the report designer.
+    std::function<void(const QString&)> designReport;
 
     // Algorithms of the window, reachable by tests.
     void LoadReportTree();
@@ -82,7 +84,7 @@ private:
     void editSelected();
     void customReport(int action); // 0 edit, 1 print, 2 preview
     void printSetup();
-    void designerNotice(const QString& file);
+    void openDesigner(const QString& file);
 
     qv::TDM& m_dm;
     qv::TConfig& m_config;
