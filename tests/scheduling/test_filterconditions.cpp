@@ -288,6 +288,12 @@ TEST_F(FilterConditions, ANewUsersTermIsTheOneRunningToday) {
     TSchedule fresh(ini);
     fresh.Load();
     EXPECT_TRUE(fresh.NeverStored);
+    // Other personal keys in the same section (the tips, the data manager) are no stored filter.
+    IniFile(ini).writeInteger("Defaults", "ShowTips", 1);
+    IniFile(ini).writeInteger("Defaults", "LastTable", 0);
+    TSchedule tipsOnly(ini);
+    tipsOnly.Load();
+    EXPECT_TRUE(tipsOnly.NeverStored);
     IniFile(ini).writeString("Defaults", "Filter", "");
     TSchedule stored(ini);
     stored.Load();

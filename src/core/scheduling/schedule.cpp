@@ -44,7 +44,12 @@ TSchedule::~TSchedule() {
 void TSchedule::Load() {
     if (m_iniPath.isEmpty()) return;
     const IniFile ini(m_iniPath);
-    NeverStored = !ini.sectionExists(Defaults);
+    // "Defaults" also holds other personal keys (tips, the data manager's last table), so the
+    // section alone does not mean the filter was ever stored: the filter's own keys do.
+    NeverStored = true;
+    for (const char* key : {"Filter", "TermFilter", "DateFilter", "RoomFilter", "ClassFilter", "StudentFilter",
+                            "InstructorFilter", "SQLFilter", "DateFilterType"})
+        if (ini.valueExists(Defaults, QLatin1String(key))) NeverStored = false;
     Filter = ini.readString(Defaults, QStringLiteral("Filter"));
     // Older versions named the student column LoginID.
     const qsizetype at = Filter.indexOf(QLatin1String("LoginID"));
