@@ -599,7 +599,7 @@ void TfrmReportDesigner::buildWindow() {
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(pgProperties);
     scroll->setWidgetResizable(true);
-    scroll->setMinimumWidth(330);
+    scroll->setMinimumWidth(300);
 
     auto* live = new QWidget(this);
     auto* liveLayout = new QVBoxLayout(live);
@@ -635,7 +635,7 @@ void TfrmReportDesigner::buildWindow() {
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setStretchFactor(2, 0);
-    split->setSizes({220, 760, 380});
+    split->setSizes({210, 840, 350});
 
     auto* body = new QVBoxLayout(this);
     body->setMenuBar(MainMenu1);
@@ -1505,8 +1505,21 @@ bool TfrmReportDesigner::refreshFields() {
     return true;
 }
 
+void TfrmReportDesigner::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_shownOnce) return;
+    m_shownOnce = true;
+    // The page's width fills the view when the window opens.
+    QTimer::singleShot(0, this, [this] {
+        const double paper = m_scene->paper.width() + 16;
+        const double available = gvPage->viewport()->width() - 4;
+        if (paper > 0 && available > 100) zoomBy(available / (paper * logicalDpiX() / 25.4) / m_zoom);
+    });
+}
+
 void TfrmReportDesigner::zoomBy(double factor) {
     m_zoom = qBound(0.25, m_zoom * factor, 6.0);
+    if (ZoomIn1) ZoomIn1->setEnabled(m_zoom < 6.0);
     const double ppm = logicalDpiX() / 25.4 * m_zoom;
     gvPage->setTransform(QTransform::fromScale(ppm, ppm));
     m_scene->update();

@@ -133,6 +133,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 public slots:
     void reject() override;
@@ -185,6 +186,7 @@ private:
     int m_generation = 0; // selections so far: property edits merge only within one
     double m_grid = 1.0;
     double m_zoom = 1.0;
+    bool m_shownOnce = false;
     QTimer* m_liveTimer = nullptr;
     QTimer* m_fieldsTimer = nullptr;
     QString m_liveMessage;
