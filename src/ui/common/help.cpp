@@ -93,6 +93,14 @@ QString HelpPageForContext(int context) {
         return QStringLiteral("reports.html");
     case HelpReportDesigner:
         return QStringLiteral("reportdesigner.html");
+    case HelpOptions:
+    case HelpOptionsGeneral:
+    case HelpOptionsSchedule:
+    case HelpOptionsSites:
+    case HelpOptionsData:
+    case HelpOptionsTerms:
+    case HelpOptionsMail:
+        return QStringLiteral("options.html");
     default:
         return QStringLiteral("index.html");
     }

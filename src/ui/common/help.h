@@ -18,6 +18,14 @@ enum HelpContext : int {
     HelpAttendance = 207,
     HelpManageAvailability = 209,
     HelpCommonQuestions = 220,
+    // The options dialog and its pages.
+    HelpOptions = 240,
+    HelpOptionsGeneral = 250,
+    HelpOptionsSchedule = 260,
+    HelpOptionsSites = 280,
+    HelpOptionsData = 290,
+    HelpOptionsTerms = 300,
+    HelpOptionsMail = 310,
     HelpChangePassword = 312,
     HelpCustomReporting = 315,
     // The report designer's manual: our own page on templates (no context of its own elsewhere).

@@ -66,6 +66,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         plugCommand(command(QLatin1String(b.command)), [c = m_commands, handler] { (c->*handler)(); });
     }
     connect(m_commands, &TMainCommands::languageChosen, this, &TfrmMain::SwitchLanguage);
+    connect(m_commands, &TMainCommands::optionsSaved, this, &TfrmMain::RefreshControls);
     m_login = new TLoginCommands(this);
     plugCommand(Login1, [l = m_login] { l->Login1Click(); });
     plugCommand(Logout1, [l = m_login] { l->Logout1Click(); });

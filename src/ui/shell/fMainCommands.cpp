@@ -1,5 +1,6 @@
 #include "ui/shell/fMainCommands.h"
 
+#include "ui/shell/fOptions.h"
 #include "ui/shell/fSite.h"
 #include "ui/common/filedialogs.h"
 #include "ui/common/help.h"
@@ -42,6 +43,7 @@ const QList<TMainCommands::Binding>& TMainCommands::bindings() {
         {"AddClasses1", &TMainCommands::AddClasses1Click},
         {"DataManager1", &TMainCommands::DataManager1Click},
         {"OpenSite1", &TMainCommands::OpenSite1Click},
+        {"Options1", &TMainCommands::Options1Click},
         {"About1", &TMainCommands::About1Click},
         {"CheckforNewVersion1", &TMainCommands::CheckforNewVersion1Click},
         {"ManageAttendance1", &TMainCommands::ManageAttendance1Click},
@@ -99,6 +101,10 @@ void TMainCommands::DataManager1Click() {
 void TMainCommands::OpenSite1Click() {
     // The switch refreshes the main window itself, timetable columns included.
     ShowChooseSite(m_parent);
+}
+
+void TMainCommands::Options1Click() {
+    if (ShowOptions(m_parent, qv::TDM::instance())) emit optionsSaved();
 }
 
 void TMainCommands::ManageAttendance1Click() {

@@ -42,6 +42,9 @@ public:
     void DataManager1Click();
     // &Open Site: "Choose Site", shown while the data folder has a site list.
     void OpenSite1Click();
+    // &Options (and its toolbar button): the options dialog; after OK the window re-applies its
+    // controls (optionsSaved).
+    void Options1Click();
     // The student record windows; each refuses the users it keeps out itself. Their saves
     // announce themselves through the table components.
     void ManageAttendance1Click();
@@ -67,6 +70,8 @@ public:
 signals:
     // An item of the Language sub-menu was chosen (its caption without the accelerator).
     void languageChosen(const QString& name);
+    // The options dialog closed with OK: the settings on disk are new.
+    void optionsSaved();
 
 private:
     // Tells the program's data module's listeners what a command changed.

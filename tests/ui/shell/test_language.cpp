@@ -30,6 +30,7 @@
 #include "ui/shell/About.h"
 #include "ui/shell/fDownloadDialog.h"
 #include "ui/shell/fMain.h"
+#include "ui/shell/fOptions.h"
 #include "ui/shell/tipbox.h"
 
 #include <QApplication>
@@ -314,6 +315,7 @@ std::vector<std::unique_ptr<QWidget>> everyWindow(TDM& dm, TSchedule& schedule) 
     windows.emplace_back(std::make_unique<TfrmSplash>());
     windows.emplace_back(std::make_unique<TfrmStatusDialog>());
     windows.emplace_back(std::make_unique<TAboutBox>());
+    windows.emplace_back(std::make_unique<TfrmOptions>(&dm));
     windows.emplace_back(std::make_unique<TfrmDownloadDialog>());
     windows.emplace_back(std::make_unique<TTipOfTheDayForm>(QStringList{"True", "tip"}, 1, true));
     return windows;

@@ -153,7 +153,8 @@ TEST_F(MainWindow, HiddenItemsAtCreation) {
 }
 
 TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
-    for (const char* name : {"Options1", "btnConfig"}) {
+    // The roster and the daily schedule have no window of their own (and are never shown).
+    for (const char* name : {"Roster1", "DailySchedule1"}) {
         QAction* a = w.command(name);
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
@@ -180,6 +181,8 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
                              "btnAddClass",
                              "DataManager1",
                              "btnData",
+                             "Options1",
+                             "btnConfig",
                              "Editclass1",
                              "AutoSchedulebyRequirements1",
                              "AutoSchedule1",
@@ -195,16 +198,22 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
                              "btnReport"})
         EXPECT_TRUE(w.command(name)->isEnabled()) << name;
 
-    // A window that lands plugs its handler: the menu command and its toolbar button come alive.
+    // A window that lands plugs its handler and the command comes alive.
     int runs = 0;
+    w.plugCommand(w.DailySchedule1, [&] { ++runs; });
+    EXPECT_TRUE(w.DailySchedule1->isEnabled());
+    w.plugCommand(w.DailySchedule1, {});
+    EXPECT_FALSE(w.DailySchedule1->isEnabled());
+
+    // A toolbar button follows its menu command's handler.
+    w.plugCommand(w.Options1, {});
+    EXPECT_FALSE(w.Options1->isEnabled());
+    EXPECT_FALSE(w.btnConfig->isEnabled());
     w.plugCommand(w.Options1, [&] { ++runs; });
-    EXPECT_TRUE(w.Options1->isEnabled());
     EXPECT_TRUE(w.btnConfig->isEnabled());
     QTest::mouseClick(w.ToolBar1->widgetForAction(w.btnConfig), Qt::LeftButton);
     EXPECT_TRUE(w.runCommand(w.Options1));
     EXPECT_EQ(runs, 2);
-    w.plugCommand(w.Options1, {});
-    EXPECT_FALSE(w.btnConfig->isEnabled());
 }
 
 TEST_F(MainWindow, AdministratorCommandsFollowTheRights) {
