@@ -234,7 +234,7 @@ TEST_F(OptionsTest, TurningSecurityOffMakesEverybodyAdministrator) {
 }
 
 TEST_F(OptionsTest, ANewEmptyDataFolderGetsACopyOrABlankDatabaseAndIsOpened) {
-    dm.DB.exec("INSERT INTO Rooms (Room) VALUES ('R1')");
+    dm.DB.exec("INSERT INTO Rooms (RoomID, Description) VALUES ('R1', 'Lab')");
     const QString siteA = cfg->DataPath;
     for (const int answer : {BtnYes, BtnNo}) {
         SCOPED_TRACE(answer);

@@ -263,7 +263,9 @@ std::optional<OptionsProblem> CheckOptionsValues(OptionsValues& v, const TConfig
     if (!IsAllDigits(v.SMTPPort) || !firstInteger(v.SMTPPort, 0, 65535))
         return problem(OptionsPage::EMail, "edtSMTPPort", v.SMTPPort + sp + tr("is not a valid SMTP port."));
     const QString reports = v.ReportsPath.trimmed();
-    if (!reports.isEmpty() && !QFileInfo(reports).isDir())
+    // The data folder's own report folder is the default, stored as empty: it need not exist yet.
+    if (!reports.isEmpty() && !QFileInfo(reports).isDir() &&
+        !sameFolder(reports, c.DataPath + QStringLiteral("Reports")))
         return problem(OptionsPage::Reports, "diredtReports", reports + sp + tr("is not a valid report path."));
     // Numbers the on-change check lets through but that do not fit their setting.
     if (!firstInteger(v.Interval, INT_MIN, INT_MAX))

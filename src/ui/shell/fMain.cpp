@@ -251,11 +251,13 @@ void TfrmMain::plugCommand(QAction* command, std::function<void()> handler) {
     if (!handler) {
         m_handlers.remove(command);
     } else {
-        if (!m_handlers.contains(command))
+        if (!m_connected.contains(command)) {
+            m_connected.insert(command);
             connect(command, &QAction::triggered, this, [this, command] {
                 const auto it = m_handlers.constFind(command);
                 if (it != m_handlers.constEnd()) (*it)();
             });
+        }
         m_handlers.insert(command, std::move(handler));
     }
     applyCommandStates();

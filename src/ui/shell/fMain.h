@@ -3,6 +3,7 @@
 #include "core/config/language.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -197,6 +198,8 @@ private:
     TLoginCommands* m_login = nullptr;
     TPlacementCommands* m_placement = nullptr;
     QHash<QAction*, std::function<void()>> m_handlers;
+    // Actions whose triggered signal already reaches their handler (once, however often re-plugged).
+    QSet<QAction*> m_connected;
     QHash<QAction*, bool> m_allowed;
     QHash<QAction*, QAction*> m_buttonCommand; // toolbar button -> its menu command
     QList<QLabel*> m_panels;

@@ -39,7 +39,7 @@
 
 namespace {
 
-QString tr(const char* text) {
+QString ttext(const char* text) {
     return qv::TranslateText(QString::fromUtf8(text));
 }
 
@@ -81,7 +81,7 @@ const int kPageHelp[] = {qv::HelpOptionsGeneral, qv::HelpOptionsSchedule, qv::He
 
 TfrmOptions::TfrmOptions(qv::TDM* dm, QWidget* parent) : QDialog(parent), m_dm(dm) {
     setObjectName(QStringLiteral("frmOptions"));
-    setWindowTitle(tr("Quorvin Configuration"));
+    setWindowTitle(ttext("Quorvin Configuration"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
                    Qt::WindowTitleHint);
 
@@ -92,18 +92,18 @@ TfrmOptions::TfrmOptions(qv::TDM* dm, QWidget* parent) : QDialog(parent), m_dm(d
         {buildSites(), "Site Editor"}, {buildData(), "Data"},         {buildTerms(), "Terms"},
         {buildMail(), "E-mail"},       {buildReports(), "Reports"}};
     for (const auto& [page, caption] : pages)
-        PageControl1->addTab(page, tr(caption));
+        PageControl1->addTab(page, ttext(caption));
 
-    OKBtn = new QPushButton(tr("&OK"), this);
+    OKBtn = new QPushButton(ttext("&OK"), this);
     name(OKBtn, "OKBtn");
-    OKBtn->setToolTip(tr("Quit and Save Changes"));
+    OKBtn->setToolTip(ttext("Quit and Save Changes"));
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(tr("&Cancel"), this);
+    CancelBtn = new QPushButton(ttext("&Cancel"), this);
     name(CancelBtn, "CancelBtn");
-    CancelBtn->setToolTip(tr("Quit and Do Not Save Changes"));
-    HelpBtn = new QPushButton(tr("&Help"), this);
+    CancelBtn->setToolTip(ttext("Quit and Do Not Save Changes"));
+    HelpBtn = new QPushButton(ttext("&Help"), this);
     name(HelpBtn, "HelpBtn");
-    HelpBtn->setToolTip(tr("Get Help"));
+    HelpBtn->setToolTip(ttext("Get Help"));
     HelpBtn->setAutoDefault(false);
     connect(OKBtn, &QPushButton::clicked, this, &TfrmOptions::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -127,7 +127,7 @@ TfrmOptions::TfrmOptions(qv::TDM* dm, QWidget* parent) : QDialog(parent), m_dm(d
 }
 
 QLabel* TfrmOptions::label(const char* objectName, const char* text, QWidget* buddy) {
-    auto* l = new QLabel(tr(text));
+    auto* l = new QLabel(ttext(text));
     name(l, objectName);
     if (buddy) l->setBuddy(buddy);
     return l;
@@ -136,7 +136,7 @@ QLabel* TfrmOptions::label(const char* objectName, const char* text, QWidget* bu
 QLineEdit* TfrmOptions::integerEdit(const char* objectName, const char* hint) {
     auto* e = new QLineEdit;
     name(e, objectName);
-    if (hint) e->setToolTip(tr(hint));
+    if (hint) e->setToolTip(ttext(hint));
     e->setMaximumWidth(80);
     connect(e, &QLineEdit::textChanged, this, [this, e] {
         if (!m_filling) integerEdited(e);
@@ -150,14 +150,14 @@ QWidget* TfrmOptions::folderEdit(QLineEdit*& edit, const char* objectName, const
     row->setContentsMargins(0, 0, 0, 0);
     edit = new QLineEdit(box);
     name(edit, objectName);
-    edit->setToolTip(tr(hint));
+    edit->setToolTip(ttext(hint));
     edit->setMinimumWidth(320);
     auto* browse = new QToolButton(box);
     browse->setObjectName(QString::fromLatin1(objectName) + QStringLiteral("Browse"));
     browse->setText(QStringLiteral("..."));
     QLineEdit* target = edit;
     connect(browse, &QToolButton::clicked, this, [this, target] {
-        const QString chosen = QFileDialog::getExistingDirectory(this, tr("Select Directory"), target->text());
+        const QString chosen = QFileDialog::getExistingDirectory(this, ttext("Select Directory"), target->text());
         if (!chosen.isEmpty()) target->setText(qv::IncludeTrailingSeparator(QDir::toNativeSeparators(chosen)));
     });
     row->addWidget(edit, 1);
@@ -169,14 +169,14 @@ QWidget* TfrmOptions::buildGeneral() {
     auto* page = new QWidget;
     name(page, "tsGeneral");
 
-    auto* help = new QGroupBox(tr("Secondary Help File"));
+    auto* help = new QGroupBox(ttext("Secondary Help File"));
     name(help, "gbSecondaryHelp");
     edtHelpFile = new QLineEdit;
     name(edtHelpFile, "edtHelpFile");
     btnHelpFile = new QToolButton;
     name(btnHelpFile, "btnHelpFile");
     btnHelpFile->setText(QStringLiteral("..."));
-    btnHelpFile->setToolTip(tr("Browse for help file"));
+    btnHelpFile->setToolTip(ttext("Browse for help file"));
     edtHelpDesc = new QLineEdit;
     name(edtHelpDesc, "edtHelpDesc");
     auto* hg = new QGridLayout(help);
@@ -189,25 +189,25 @@ QWidget* TfrmOptions::buildGeneral() {
     connect(edtHelpFile, &QLineEdit::editingFinished, this, [this] {
         const QString file = edtHelpFile->text();
         if (file.isEmpty() || QFileInfo(file).isFile()) return;
-        qv::MsgBox(file + QLatin1Char(' ') + tr("does not exist."), qv::MsgIcon::Warning);
+        qv::MsgBox(file + QLatin1Char(' ') + ttext("does not exist."), qv::MsgIcon::Warning);
         edtHelpFile->selectAll();
     });
 
-    auto* program = new QGroupBox(tr("Program Options"));
+    auto* program = new QGroupBox(ttext("Program Options"));
     name(program, "gbProgramOptions");
     edtFont = new QLineEdit;
     name(edtFont, "edtFont");
     edtFont->setReadOnly(true);
-    edtFont->setToolTip(tr("The font used in the software"));
+    edtFont->setToolTip(ttext("The font used in the software"));
     btnFont = new QToolButton;
     name(btnFont, "btnFont");
     btnFont->setText(QStringLiteral("..."));
-    btnFont->setToolTip(tr("Change Font"));
+    btnFont->setToolTip(ttext("Change Font"));
     connect(btnFont, &QToolButton::clicked, this, &TfrmOptions::btnFontClick);
     const auto check = [](QCheckBox*& box, const char* objectName, const char* text, const char* hint) {
-        box = new QCheckBox(tr(text));
+        box = new QCheckBox(ttext(text));
         name(box, objectName);
-        if (hint) box->setToolTip(tr(hint));
+        if (hint) box->setToolTip(ttext(hint));
     };
     check(cbShowSplash, "cbShowSplash", "Show splash screen", "If checked, splash screen shown on program start");
     check(cbNoLines, "cbNoLines", "No lines in schedule reports",
@@ -224,7 +224,7 @@ QWidget* TfrmOptions::buildGeneral() {
     pg->addWidget(cbTeachMoreThanOnce, 3, 0, 1, 3);
     pg->addWidget(cbShowTips, 4, 0, 1, 3);
 
-    auto* security = new QGroupBox(tr("Security Options"));
+    auto* security = new QGroupBox(ttext("Security Options"));
     name(security, "gbSecurityOptions");
     check(cbSecurity, "cbSecurity", "Enable security", "Enables the security features");
     const char* readOnlyHint = "If set, users can only view their schedules, they cannot change them";
@@ -248,7 +248,7 @@ QWidget* TfrmOptions::buildSchedule() {
     auto* page = new QWidget;
     name(page, "tsSchedule");
 
-    auto* period = new QGroupBox(tr("Schedule Time Period"));
+    auto* period = new QGroupBox(ttext("Schedule Time Period"));
     name(period, "gbScheduleTimePeriod");
     edtStart = new QLineEdit;
     name(edtStart, "edtStart");
@@ -265,19 +265,19 @@ QWidget* TfrmOptions::buildSchedule() {
     lbDays->addItems(qv::OptionsDayCodes());
     lbDays->setFixedWidth(60);
     lbDays->setFixedHeight(lbDays->sizeHintForRow(0) * 7 + 2 * lbDays->frameWidth() + 2);
-    btnRecreate = new QPushButton(tr("&Recreate schedule times"));
+    btnRecreate = new QPushButton(ttext("&Recreate schedule times"));
     name(btnRecreate, "btnRecreate");
-    btnRecreate->setToolTip(tr("When pressed, the ClassTimes table will be re-created using the entered "
+    btnRecreate->setToolTip(ttext("When pressed, the ClassTimes table will be re-created using the entered "
                                "start/end times and class interval"));
-    btnAddDaily = new QPushButton(tr("&Add daily schedule times"));
+    btnAddDaily = new QPushButton(ttext("&Add daily schedule times"));
     name(btnAddDaily, "btnAddDaily");
-    btnAddDaily->setToolTip(tr("When pressed, times for the selected days will be added to the ClassTimes "
+    btnAddDaily->setToolTip(ttext("When pressed, times for the selected days will be added to the ClassTimes "
                                "table using the entered start/end times and class interval"));
     for (QPushButton* b : {btnRecreate, btnAddDaily})
         b->setAutoDefault(false);
     connect(btnRecreate, &QPushButton::clicked, this, &TfrmOptions::btnRecreateClick);
     connect(btnAddDaily, &QPushButton::clicked, this, &TfrmOptions::btnAddDailyClick);
-    cbFractional = new QCheckBox(tr("Fractional hour time schedule"));
+    cbFractional = new QCheckBox(ttext("Fractional hour time schedule"));
     name(cbFractional, "cbFractional");
     cbFractional->setVisible(false);
     auto* tg = new QGridLayout(period);
@@ -297,7 +297,7 @@ QWidget* TfrmOptions::buildSchedule() {
     tg->addWidget(cbFractional, 3, 0, 1, 2);
     tg->setColumnStretch(5, 1);
 
-    auto* options = new QGroupBox(tr("Schedule Options"));
+    auto* options = new QGroupBox(ttext("Schedule Options"));
     name(options, "gbScheduleOptions");
     edtMinColWidth = integerEdit("edtMinColWidth", "Minimum width of schedule columns");
     edtMinRowHeight = integerEdit("edtMinRowHeight", "Minimum height of schedule rows");
@@ -308,19 +308,19 @@ QWidget* TfrmOptions::buildSchedule() {
     og->addWidget(edtMinRowHeight, 1, 1);
     og->setColumnStretch(2, 1);
 
-    rgSchedulingType = new QGroupBox(tr("Scheduling Type"));
+    rgSchedulingType = new QGroupBox(ttext("Scheduling Type"));
     name(rgSchedulingType, "rgSchedulingType");
     rgSchedulingType->setToolTip(
-        tr("Determines whether scheduling is done by individual students or by groups of students"));
-    rbStudents = new QRadioButton(tr("Students"));
+        ttext("Determines whether scheduling is done by individual students or by groups of students"));
+    rbStudents = new QRadioButton(ttext("Students"));
     name(rbStudents, "rbStudents");
-    rbGroups = new QRadioButton(tr("Groups"));
+    rbGroups = new QRadioButton(ttext("Groups"));
     name(rbGroups, "rbGroups");
     auto* rg = new QVBoxLayout(rgSchedulingType);
     rg->addWidget(rbStudents);
     rg->addWidget(rbGroups);
 
-    auto* autoSchedule = new QGroupBox(tr("Auto Schedule Options"));
+    auto* autoSchedule = new QGroupBox(ttext("Auto Schedule Options"));
     name(autoSchedule, "gbAutoScheduleOptions");
     edtMaxScheduleTries = integerEdit("edtMaxScheduleTries");
     edtNewClassPostfixFormat = new QLineEdit;
@@ -372,9 +372,9 @@ QWidget* TfrmOptions::buildSites() {
     sgSites->setContextMenuPolicy(Qt::CustomContextMenu);
     pmSites = new QMenu(this);
     name(pmSites, "pmSites");
-    Delete1 = pmSites->addAction(tr("&Delete"));
+    Delete1 = pmSites->addAction(ttext("&Delete"));
     name(Delete1, "Delete1");
-    Insert1 = pmSites->addAction(tr("&Insert"));
+    Insert1 = pmSites->addAction(ttext("&Insert"));
     name(Insert1, "Insert1");
     connect(Delete1, &QAction::triggered, this, &TfrmOptions::Delete1Click);
     connect(Insert1, &QAction::triggered, this, &TfrmOptions::Insert1Click);
@@ -391,11 +391,11 @@ QWidget* TfrmOptions::buildSites() {
 QWidget* TfrmOptions::buildData() {
     auto* page = new QWidget;
     name(page, "tsData");
-    auto* backup = new QGroupBox(tr("Backup Options"));
+    auto* backup = new QGroupBox(ttext("Backup Options"));
     name(backup, "gbBackupOptions");
-    cbAutoBackup = new QCheckBox(tr("Auto Backup"));
+    cbAutoBackup = new QCheckBox(ttext("Auto Backup"));
     name(cbAutoBackup, "cbAutoBackup");
-    cbAutoBackup->setToolTip(tr("Automatically create data backups"));
+    cbAutoBackup->setToolTip(ttext("Automatically create data backups"));
     edtBackupInterval = integerEdit("edtBackupInterval", "Time interval to perform auto backup");
     QWidget* backupFolder = folderEdit(diredtBackup, "diredtBackup", "Path where backup files are stored");
     auto* every = new QHBoxLayout;
@@ -409,10 +409,10 @@ QWidget* TfrmOptions::buildData() {
     bg->addWidget(label("lblBackupPath", "Data backup path", diredtBackup), 2, 0);
     bg->addWidget(backupFolder, 2, 1);
 
-    auto* data = new QGroupBox(tr("Data Options"));
+    auto* data = new QGroupBox(ttext("Data Options"));
     name(data, "gbDataOptions");
     QWidget* dataFolder = folderEdit(diredtDataLocation, "diredtDataLocation", "Location of data folder");
-    cbDefaultDataLocation = new QCheckBox(tr("Default data location"));
+    cbDefaultDataLocation = new QCheckBox(ttext("Default data location"));
     name(cbDefaultDataLocation, "cbDefaultDataLocation");
     cbDefaultDataLocation->setVisible(false);
     auto* dg = new QGridLayout(data);
@@ -430,7 +430,7 @@ QWidget* TfrmOptions::buildData() {
 QWidget* TfrmOptions::buildTerms() {
     auto* page = new QWidget;
     name(page, "tsTerms");
-    auto* group = new QGroupBox(tr("Term Options"));
+    auto* group = new QGroupBox(ttext("Term Options"));
     name(group, "gbTermOptions");
     auto* g = new QGridLayout(group);
     const std::tuple<QLineEdit**, const char*, const char*, const char*> rows[] = {
@@ -448,9 +448,9 @@ QWidget* TfrmOptions::buildTerms() {
         g->addWidget(*edit, r, 1);
         ++r;
     }
-    btnDefaults = new QPushButton(tr("Defaults"));
+    btnDefaults = new QPushButton(ttext("Defaults"));
     name(btnDefaults, "btnDefaults");
-    btnDefaults->setToolTip(tr("Reset term to the original defaults"));
+    btnDefaults->setToolTip(ttext("Reset term to the original defaults"));
     btnDefaults->setAutoDefault(false);
     connect(btnDefaults, &QPushButton::clicked, this, &TfrmOptions::btnDefaultsClick);
     g->addWidget(btnDefaults, r, 1, Qt::AlignLeft);
@@ -464,12 +464,12 @@ QWidget* TfrmOptions::buildTerms() {
 QWidget* TfrmOptions::buildMail() {
     auto* page = new QWidget;
     name(page, "tsEMail");
-    auto* smtp = new QGroupBox(tr("SMTP server options"));
+    auto* smtp = new QGroupBox(ttext("SMTP server options"));
     name(smtp, "gbSMTPServerOptions");
-    cbAuthentication = new QCheckBox(tr("Enable authentication"));
+    cbAuthentication = new QCheckBox(ttext("Enable authentication"));
     name(cbAuthentication, "cbAuthentication");
     cbAuthentication->setToolTip(
-        tr("Check this box if your mail server requires password notification before sending mail"));
+        ttext("Check this box if your mail server requires password notification before sending mail"));
     connect(cbAuthentication, &QCheckBox::clicked, this, &TfrmOptions::cbAuthenticationClick);
     const auto edit = [](QLineEdit*& e, const char* objectName) {
         e = new QLineEdit;
@@ -480,11 +480,11 @@ QWidget* TfrmOptions::buildMail() {
     edtPassword->setEchoMode(QLineEdit::Password);
     edit(edtHost, "edtHost");
     edit(edtDefaultFromEMail, "edtDefaultFromEMail");
-    edtDefaultFromEMail->setToolTip(tr("The default e-mail address in the from field of any e-mails sent"));
+    edtDefaultFromEMail->setToolTip(ttext("The default e-mail address in the from field of any e-mails sent"));
     connect(edtDefaultFromEMail, &QLineEdit::editingFinished, this, [this] {
         const QString address = edtDefaultFromEMail->text();
         if (!address.isEmpty() && !qv::IsValidEMailAddress(address))
-            qv::MsgBox(tr("This is not a valid email address."), qv::MsgIcon::Warning);
+            qv::MsgBox(ttext("This is not a valid email address."), qv::MsgIcon::Warning);
     });
     edit(edtDomain, "edtDomain");
     edtSMTPPort = integerEdit("edtSMTPPort");
@@ -508,15 +508,15 @@ QWidget* TfrmOptions::buildMail() {
     g->addWidget(port, 6, 0);
     g->addWidget(edtSMTPPort, 6, 1);
 
-    auto* mail = new QGroupBox(tr("Mail Options"));
+    auto* mail = new QGroupBox(ttext("Mail Options"));
     name(mail, "gbMailOptions");
     const auto check = [](QCheckBox*& box, const char* objectName, const char* text) {
-        box = new QCheckBox(tr(text));
+        box = new QCheckBox(ttext(text));
         name(box, objectName);
     };
     check(cbNotifyOnDrop, "cbNotifyOnDrop", "Notify on class drop");
     check(cbUseMAPI, "cbUseMAPI", "Use MAPI");
-    cbUseMAPI->setToolTip(tr("If checked one of your MAPI e-mail clients will be used to send e-mails"));
+    cbUseMAPI->setToolTip(ttext("If checked one of your MAPI e-mail clients will be used to send e-mails"));
     check(cbNotifyOnClassFull, "cbNotifyOnClassFull", "Notify on class full");
     check(cbNotifyOnClassEmpty, "cbNotifyOnClassEmpty", "Notify on class empty");
     connect(cbUseMAPI, &QCheckBox::clicked, this, &TfrmOptions::cbUseMAPIClick);
@@ -536,7 +536,7 @@ QWidget* TfrmOptions::buildMail() {
 QWidget* TfrmOptions::buildReports() {
     auto* page = new QWidget;
     name(page, "tsReports");
-    auto* group = new QGroupBox(tr("Report Options"));
+    auto* group = new QGroupBox(ttext("Report Options"));
     name(group, "gbReportOptions");
     QWidget* folder = folderEdit(diredtReports, "diredtReports", "Location of reports folder");
     auto* g = new QGridLayout(group);
@@ -601,7 +601,7 @@ void TfrmOptions::fill(const qv::OptionsValues& v) {
     // "Use MAPI" hands mail to the desktop's mail program; without one it can only be switched off.
     if (!v.UseMAPI && qv::SystemMailProgram().isEmpty()) {
         cbUseMAPI->setEnabled(false);
-        cbUseMAPI->setToolTip(tr("There is no desktop mail program (xdg-email) on this computer."));
+        cbUseMAPI->setToolTip(ttext("There is no desktop mail program (xdg-email) on this computer."));
     }
     cbSecurityClick();
     cbUseMAPIClick();
@@ -609,7 +609,7 @@ void TfrmOptions::fill(const qv::OptionsValues& v) {
 }
 
 void TfrmOptions::loadSites(const QList<qv::SiteEntry>& sites) {
-    sgSites->setHorizontalHeaderLabels({tr("Site"), tr("Network Path")});
+    sgSites->setHorizontalHeaderLabels({ttext("Site"), ttext("Network Path")});
     sgSites->setRowCount(std::max<int>(1, int(sites.size())));
     for (int r = 0; r < sgSites->rowCount(); ++r)
         for (int c = 0; c < 2; ++c) {
@@ -759,9 +759,9 @@ void TfrmOptions::btnHelpFileClick() {
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({tr("HTML Help Files (*.chm)"), tr("Windows Help Files (*.hlp)"),
-                           tr("Html Files (*.htm *.html)"), tr("Word Document (*.doc)"), tr("Text Files (*.txt)"),
-                           tr("All Files (*)")});
+    dialog.setNameFilters({ttext("HTML Help Files (*.chm)"), ttext("Windows Help Files (*.hlp)"),
+                           ttext("Html Files (*.htm *.html)"), ttext("Word Document (*.doc)"), ttext("Text Files (*.txt)"),
+                           ttext("All Files (*)")});
     dialog.setDirectory(qv::hasConfig() ? qv::config().ProgramFolder : QString());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         edtHelpFile->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));

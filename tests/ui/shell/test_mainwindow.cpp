@@ -198,12 +198,17 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
                              "btnReport"})
         EXPECT_TRUE(w.command(name)->isEnabled()) << name;
 
-    // A window that lands plugs its handler and the command comes alive.
+    // A window that lands plugs its handler and its command comes alive.
     int runs = 0;
-    w.plugCommand(w.DailySchedule1, [&] { ++runs; });
-    EXPECT_TRUE(w.DailySchedule1->isEnabled());
-    w.plugCommand(w.DailySchedule1, {});
-    EXPECT_FALSE(w.DailySchedule1->isEnabled());
+    auto* later = new QAction(QStringLiteral("&Later"), &w);
+    later->setObjectName(QStringLiteral("Later1"));
+    w.plugCommand(later, {});
+    EXPECT_FALSE(later->isEnabled());
+    w.plugCommand(later, [&] { ++runs; });
+    EXPECT_TRUE(later->isEnabled());
+    EXPECT_TRUE(w.runCommand(later));
+    EXPECT_EQ(runs, 1);
+    runs = 0;
 
     // A toolbar button follows its menu command's handler.
     w.plugCommand(w.Options1, {});
