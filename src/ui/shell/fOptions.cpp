@@ -87,6 +87,8 @@ TfrmOptions::TfrmOptions(qv::TDM* dm, QWidget* parent) : QDialog(parent), m_dm(d
 
     PageControl1 = new QTabWidget(this);
     name(PageControl1, "PageControl1");
+    // Every page's tab in view: the dialog is as wide as its tab row.
+    PageControl1->setUsesScrollButtons(false);
     const std::pair<QWidget*, const char*> pages[] = {
         {buildGeneral(), "General"},   {buildSchedule(), "Schedule"}, {buildScript(), "Schedule Script"},
         {buildSites(), "Site Editor"}, {buildData(), "Data"},         {buildTerms(), "Terms"},
