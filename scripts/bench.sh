@@ -4,6 +4,12 @@
 # ratio to a baseline measured in the same run.
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
+# The server benchmarks (bench_school_postgres) run against a throwaway PostgreSQL server.
+pgstate=$(mktemp -d)
+trap 'bash "$(dirname "$0")/pgtest.sh" stop "$pgstate/state" >/dev/null 2>&1 || true; rm -rf "$pgstate"' EXIT
+if bash "$(dirname "$0")/pgtest.sh" start "$pgstate/state" >/dev/null; then
+    export QUORVIN_BENCH_PG_STATE="$pgstate/state"
+fi
 first=1
 for b in "$build"/bench/bench_*; do
     [ -f "$b" ] && [ -x "$b" ] || continue

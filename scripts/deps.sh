@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libqt6sql6-sqlite
+    libqt6sql6-psql postgresql # a school on a database server; the tests start a throwaway one
     libzip-dev libcurl4-openssl-dev libsodium-dev libical-dev
     libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
     xvfb xauth

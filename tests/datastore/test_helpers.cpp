@@ -4,6 +4,7 @@
 #include "core/datastore/sqlconditions.h"
 #include "dsfixture.h"
 #include "scriptedprompter.h"
+#include "testengine.h"
 
 using namespace qv;
 using qvtest::DataFolderTest;
@@ -163,20 +164,15 @@ TEST_F(DataFolderTest, DeleteAllRowsRefusedPartWayKeepsEveryRow) {
         for (const char* cls : {"A", "B", "C"})
             addClass(cls);
         dm->tblClasses.clearHooks();
-        dm->DB.exec("DROP TRIGGER IF EXISTS keepC");
+        qvtest::DropRefusal(dm->DB, "keepC", "Classes");
         if (c.hook)
             dm->tblClasses.addBeforeDelete([](TTable& t) {
                 if (t.text("Class") == "B") throw EngineError(EngineCode::General, "B is kept");
             });
         else // the last row: two deletes have run when the database refuses
-            dm->DB.exec("CREATE TRIGGER keepC BEFORE DELETE ON Classes WHEN old.Class = 'C' "
-                        "BEGIN SELECT RAISE(ABORT, 'C is kept'); END");
+            qvtest::RefuseRows(dm->DB, "keepC", "BEFORE DELETE", "Classes", "OLD.Class = 'C'", "C is kept");
         EXPECT_THROW(dm->DeleteAllRows(dm->tblClasses), EngineError);
-        EXPECT_EQ(dm->DB
-                      .scalar("SELECT group_concat(Class, ',') FROM (SELECT Class FROM Classes ORDER BY "
-                              "Class)")
-                      .toString(),
-                  "A,B,C");
+        EXPECT_EQ(dm->DB.column("SELECT Class FROM Classes ORDER BY Class"), (QVariantList{"A", "B", "C"}));
         EXPECT_FALSE(dm->tblClasses.controlsDisabled());
         // The cursor walks the rows as they are, not as they were half way.
         QStringList walked;
@@ -184,27 +180,26 @@ TEST_F(DataFolderTest, DeleteAllRowsRefusedPartWayKeepsEveryRow) {
             walked << dm->tblClasses.text("Class");
         EXPECT_EQ(walked, QStringList({"A", "B", "C"}));
     }
-    dm->DB.exec("DROP TRIGGER keepC");
+    qvtest::DropRefusal(dm->DB, "keepC", "Classes");
 }
 
 TEST_F(DataFolderTest, GenerateClassTimesFailingPartWayLeavesTheTimesAsTheyWere) {
     struct Case {
         const char* name;
-        const char* trigger; // the database's refusal of one step of the rebuild
+        const char* timing; // the database's refusal of one step of the rebuild
+        const char* when;
     };
     const Case cases[] = {
-        {"a new slot refused", "BEFORE INSERT ON ClassTimes WHEN new.StartTime = '07:40:00' "
-                               "BEGIN SELECT RAISE(ABORT, 'slot refused'); END"},
-        {"an old slot refused", "BEFORE DELETE ON ClassTimes WHEN old.StartTime = '09:00:00' "
-                                "BEGIN SELECT RAISE(ABORT, 'slot refused'); END"},
+        {"a new slot refused", "BEFORE INSERT", "NEW.StartTime = '07:40:00'"},
+        {"an old slot refused", "BEFORE DELETE", "OLD.StartTime = '09:00:00'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dm->DB.exec("DROP TRIGGER IF EXISTS refuse");
+        qvtest::DropRefusal(dm->DB, "refuse", "ClassTimes");
         dm->DB.exec("DELETE FROM ClassTimes");
         dm->DB.exec("INSERT INTO ClassTimes (StartTime, EndTime, Day) VALUES ('08:00:00', '09:00:00', ''), "
                     "('09:00:00', '10:00:00', '')");
-        dm->DB.exec(QStringLiteral("CREATE TRIGGER refuse ") + QString::fromLatin1(c.trigger));
+        qvtest::RefuseRows(dm->DB, "refuse", c.timing, "ClassTimes", c.when, "slot refused");
         qvtest::PrompterScope p;
         p->answer(BtnYes, kDeleteQuestion);
         EXPECT_FALSE(dm->GenerateClassTimes(20, "", QTime(7, 0), QTime(8, 0)));

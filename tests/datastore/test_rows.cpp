@@ -164,7 +164,8 @@ TEST_F(DataFolderTest, StoredFormsFollowTheConventions) {
     t.setValue("Notes", "");
     t.post();
     TQuery& q = dm->qry;
-    q.setSql("SELECT StartDate, StartTime, EndTime, Required, Color, Notes, typeof(Notes) AS n FROM Classes");
+    q.setSql("SELECT StartDate, StartTime, EndTime, Required, Color, Notes, CASE WHEN Notes IS NULL THEN 'null' "
+             "ELSE 'text' END AS n FROM Classes");
     q.open();
     EXPECT_EQ(q.text("StartDate"), "2024-09-02");
     EXPECT_EQ(q.text("StartTime"), "09:00:00");

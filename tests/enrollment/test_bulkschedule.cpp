@@ -172,9 +172,8 @@ TEST_F(BulkRunTest, ListsRefusedAsAWhole) {
 
 TEST_F(BulkRunTest, AStudentsRowsAreWrittenAllOrNothing) {
     // The database refuses S2's second row: S2 keeps nothing, the others are enrolled.
-    sql("CREATE TRIGGER refuse BEFORE INSERT ON StudentClasses WHEN NEW.StudentID = 'S2' AND NEW.Class = "
-        "'H1' "
-        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    qvtest::RefuseRows(dm->DB, "refuse", "BEFORE INSERT", "StudentClasses", "NEW.StudentID = 'S2' AND NEW.Class = 'H1'",
+                       "refused by the test");
     const BulkRun run = runLines({"S1,MATH,HIST", "S2,MATH,HIST", "S3,MATH,HIST"});
     EXPECT_EQ(run.status, BulkRun::Done);
     EXPECT_EQ(allRows(), "S1:H1 S1:M2 S3:H1 S3:M2") << "S2's place in H1 went to S3";

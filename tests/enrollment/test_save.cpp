@@ -2,6 +2,10 @@
 #include "core/enrollment/enrollsave.h"
 #include "scriptedprompter.h"
 
+#include <latch>
+#include <mutex>
+#include <thread>
+
 using namespace qv;
 using qvtest::Enrollment;
 
@@ -125,8 +129,8 @@ TEST_F(SaveTest, WaitingListRowsOfEnrolledTypesAreRemoved) {
 TEST_F(SaveTest, DatabaseErrorRollsBackThatStudentAndGoesOn) {
     enroll("S2", "M1", true);
     addWaiting("S2", "Art");
-    sql("CREATE TRIGGER refuse_s2 BEFORE INSERT ON StudentClasses WHEN NEW.StudentID = 'S2' "
-        "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    qvtest::RefuseRows(dm->DB, "refuse_s2", "BEFORE INSERT", "StudentClasses", "NEW.StudentID = 'S2'",
+                       "the disk is full");
     const EnrollmentSaveResult r = save({"S1", "S2", "S3"}, {"A1"});
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(r.saved, (QStringList{"S1", "S3"}));
@@ -161,8 +165,7 @@ TEST_F(SaveTest, DropNoticesForCommittedDropsOnly) {
     cfg->Mail.DefaultFromEMailAddress = "office@school.example";
     QList<DropNotice> sent;
     EnrollmentHooks::get().SendDropNotice = [&](const DropNotice& n) { sent << n; };
-    sql("CREATE TRIGGER refuse_s2 BEFORE INSERT ON StudentClasses WHEN NEW.StudentID = 'S2' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    qvtest::RefuseRows(dm->DB, "refuse_s2", "BEFORE INSERT", "StudentClasses", "NEW.StudentID = 'S2'", "refused");
 
     sql("UPDATE Classes SET Capacity = 5 WHERE Class = 'One'");
     save({"S1", "S2", "S3"}, {"One"});
@@ -192,4 +195,54 @@ TEST_F(SaveTest, EnrollInSchedule) {
     EXPECT_FALSE(EnrollInSchedule(*dm, "M1\tA1", "S2"));
     EXPECT_EQ(rows("S2"), (QList<Enrollment>{{"A1", false, false}}));
     EXPECT_TRUE(prompter->boxes().isEmpty());
+}
+
+namespace {
+
+// Boxes of several threads at once.
+class SharedPrompter : public Prompter {
+public:
+    int ask(const QString&, const QString& text, MsgIcon, int) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts << text;
+        return BtnOk;
+    }
+    QStringList texts() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_texts;
+};
+
+} // namespace
+
+// Two workstations (two connections, each on its own thread) save the last free seat of a class
+// at the same moment: one gets it, the other is told, and the class is never over capacity.
+TEST_F(SaveTest, TwoWorkstationsTakingTheLastSeatAtOnceEndWithOneEnrollment) {
+    auto shared = std::make_shared<SharedPrompter>();
+    const auto previous = installPrompter(shared);
+    const QString folder = cfg->DataPath;
+    std::latch start(2);
+    EnrollmentSaveResult results[2];
+    const auto workstation = [&](int i, const QString& student) {
+        TDM other;
+        other.connectTo(folder);
+        start.arrive_and_wait();
+        results[i] = SaveEnrollment(other, {student}, {"One"});
+    };
+    std::thread a(workstation, 0, QStringLiteral("S1")), b(workstation, 1, QStringLiteral("S2"));
+    a.join();
+    b.join();
+    installPrompter(previous);
+
+    EXPECT_EQ(dm->DB.scalar("SELECT count(*) FROM StudentClasses WHERE Class = 'One'").toInt(), 1);
+    EXPECT_EQ(results[0].saved.size() + results[1].saved.size(), 1);
+    const EnrollmentSaveResult& loser = results[0].saved.isEmpty() ? results[0] : results[1];
+    EXPECT_TRUE(loser.stopped || loser.failed.size() == 1);
+    const QStringList boxes = shared->texts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(boxes[0].isEmpty());
 }

@@ -51,8 +51,8 @@ TEST_F(ScheduleEnrollTest, EveryStudentWhoCanTakeTheLineIsEnrolled) {
     // M1 has two places left: S1 and S2 take them. S3 clashes; S4 is refused by the database on
     // his second row and keeps nothing.
     sql("UPDATE Classes SET Capacity = 3 WHERE Class = 'M1'");
-    sql("CREATE TRIGGER refuse BEFORE INSERT ON StudentClasses WHEN NEW.StudentID = 'S4' AND NEW.Class = 'H1' "
-        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    qvtest::RefuseRows(dm->DB, "refuse", "BEFORE INSERT", "StudentClasses", "NEW.StudentID = 'S4' AND NEW.Class = 'H1'",
+                       "refused by the test");
     const ScheduleEnrollment result = EnrollStudentsInSchedule(*dm, "M1\tH1", {"S1", "S3", "S4", "S2"});
     EXPECT_EQ(result.enrolled, (QStringList{"S1", "S2"}));
     EXPECT_EQ(rows("S1"), (QList<Enrollment>{{"H1", false, false}, {"M1", false, false}}));

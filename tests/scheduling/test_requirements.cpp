@@ -8,6 +8,7 @@
 #include "core/scheduling/requirements.h"
 #include "core/security/secure.h"
 #include "scriptedprompter.h"
+#include "testengine.h"
 
 using namespace qv;
 using qvtest::ClassDbTest;
@@ -62,12 +63,15 @@ protected:
     // One-hour class times from 09:00 to 12:00 for every day.
     void morningTimes() {
         for (const char* t : {"09:00:00", "10:00:00", "11:00:00"})
-            dm->DB.exec("INSERT INTO ClassTimes (StartTime, EndTime) VALUES (?, time(?, '+1 hour'))", {t, t});
+            dm->DB.exec("INSERT INTO ClassTimes (StartTime, EndTime) VALUES (?, ?)",
+                        {t, QTime::fromString(t, "hh:mm:ss").addSecs(3600).toString("hh:mm:ss")});
     }
     void requirements(std::initializer_list<Req> list, bool addClassTypes = true) {
         for (const Req& r : list) {
             if (addClassTypes)
-                dm->DB.exec("INSERT OR IGNORE INTO ClassTypes (ClassType) VALUES (?)", {r.classType});
+                dm->DB.exec("INSERT INTO ClassTypes (ClassType) SELECT ? WHERE NOT EXISTS "
+                            "(SELECT 1 FROM ClassTypes WHERE ClassType = ?)",
+                            {r.classType, r.classType});
             dm->DB.exec("INSERT INTO Requirements (ClassType, NumberOfClasses, Days, StartTime, EndTime, "
                         "ClassDuration, RoomType, InstructorID) VALUES (?,?,?,?,?,?,?,?)",
                         {r.classType, r.count, text(r.days), text(r.start), text(r.end), r.minutes,
@@ -304,8 +308,7 @@ TEST_F(RequirementsTest, AFailureWhileWritingRollsEverythingBack) {
     morningTimes();
     requirements({{"MATH", 3, "Mo", "", ""}});
     // The third insert fails inside the write's transaction.
-    dm->DB.exec("CREATE TRIGGER refuse BEFORE INSERT ON Classes WHEN NEW.Class = 'MATHC' "
-                "BEGIN SELECT RAISE(ABORT, 'disk refused the row'); END");
+    qvtest::RefuseRows(dm->DB, "refuse", "BEFORE INSERT", "Classes", "NEW.Class = 'MATHC'", "disk refused the row");
     const RequirementsRun run = runConfirmed();
     EXPECT_EQ(run.status, RequirementsRun::RolledBack);
     EXPECT_TRUE((*prompts).texts().last().contains("disk refused the row")) << run.message.toStdString();

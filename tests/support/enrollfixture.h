@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configscope.h"
+#include "testengine.h"
 #include "core/datastore/datafolder.h"
 #include "core/datastore/datamodule.h"
 #include "core/enrollment/enrollhooks.h"
@@ -44,14 +45,19 @@ class EnrollTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Making the schema takes a while; every test starts from a copy of one blank database.
-        static TempFolder blank;
-        static const bool made = (qv::CreateBlankDataFolder(blank.path()), true);
-        Q_UNUSED(made);
-        QFile::copy(qv::DatabaseFileIn(blank.path()), cfg->DataPath + qv::TDatabase::databaseFileName());
+        if (ServerEngine()) {
+            // A server's blank database is a copy of its template already.
+            qv::CreateBlankDataFolder(cfg->DataPath);
+        } else {
+            static TempFolder blank;
+            static const bool made = (qv::CreateBlankDataFolder(blank.path()), true);
+            Q_UNUSED(made);
+            QFile::copy(qv::DatabaseFileIn(blank.path()), cfg->DataPath + qv::TDatabase::databaseFileName());
+        }
         dm = std::make_unique<qv::TDM>();
         dm->connectTo(cfg->DataPath);
         // A throw-away database need not wait for the disk on every commit.
-        dm->DB.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+        if (!ServerEngine()) dm->DB.exec(QStringLiteral("PRAGMA synchronous=OFF"));
         qv::EnrollmentHooks::get() = {};
     }
     void TearDown() override {
@@ -110,10 +116,11 @@ protected:
     }
     // Every enrollment as "student:class", blank-separated, in key order.
     QString allRows() {
-        return dm->DB
-            .scalar("SELECT group_concat(StudentID || ':' || Class, ' ') FROM "
-                    "(SELECT * FROM StudentClasses ORDER BY StudentID, Class)")
-            .toString();
+        QStringList out;
+        for (const QVariant& v :
+             dm->DB.column("SELECT StudentID || ':' || Class FROM StudentClasses ORDER BY StudentID, Class"))
+            out << v.toString();
+        return out.join(' ');
     }
     QStringList waiting(const QString& student) {
         QStringList out;

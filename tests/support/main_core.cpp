@@ -1,8 +1,14 @@
+#include "testengine.h"
+
 #include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    qvtest::UseTestEngine();
+    const int rc = RUN_ALL_TESTS();
+    qvtest::DropTestDatabases();
+    return rc;
 }

@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <gtest/gtest.h>
+#include "testengine.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The program's own application object, with its last-resort handler.
     qv::TApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    qvtest::UseTestEngine();
+    const int rc = RUN_ALL_TESTS();
+    qvtest::DropTestDatabases();
+    return rc;
 }

@@ -4,6 +4,7 @@
 
 #include "core/datastore/database.h"
 #include "core/datastore/datafolder.h"
+#include "core/datastore/dbserver.h"
 #include "core/datastore/dbsnapshot.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/outputguard.h"
@@ -110,7 +111,21 @@ void extractChecked(const QString& archive, const QString& work, ArchiveCheck& c
 }
 
 // Snapshot, check, zip, check again: the finished archive in `work`, or the failure.
+// A folder whose settings name a database server: its school is not in a file of the folder
+// (a "Quorvin.db" left there is an old copy), so archiving or replacing that file would report
+// success for something else.
+QString serverSchool(const QString& dataFolder) {
+    ServerSettings server;
+    QString why;
+    if (!ReadServerSettings(dataFolder, &server, &why)) return why;
+    if (!server.isServer()) return {};
+    return QStringLiteral("The school of this data folder is kept in the %1; back it up and restore it with the "
+                          "server's own tools (pg_dump, pg_restore).")
+        .arg(server.describe());
+}
+
 BackupResult buildArchive(const QString& dataFolder, const QString& work) {
+    if (const QString why = serverSchool(dataFolder); !why.isEmpty()) return failed(EngineCode::NotFound, why);
     const QString live = DatabaseFileIn(dataFolder);
     const QString snapshot = IncludeTrailingSeparator(work) + QStringLiteral("snapshot.db");
     try {
@@ -292,6 +307,10 @@ RestoreResult RestoreBackupArchive(const QString& dataFolder, const QString& arc
         return result;
     }
 
+    if (const QString why = serverSchool(folder); !why.isEmpty()) {
+        result.message = why;
+        return result;
+    }
     const QString live = DatabaseFileIn(folder);
     const QString previous = IncludeTrailingSeparator(work.path()) + QStringLiteral("previous.db");
     try {

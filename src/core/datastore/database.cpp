@@ -44,13 +44,33 @@ QString TDatabase::fileName() const {
     return DatabaseFileIn(m_directory);
 }
 
+QString TDatabase::location() const {
+    if (m_server.isServer()) return m_server.describe();
+    if (m_inMemory) return m_name;
+    return QDir::toNativeSeparators(fileName());
+}
+
+void TDatabase::useDialect(const SqlDialect& dialect) {
+    if (m_dialect == &dialect) return;
+    disconnect();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_dialect = &dialect;
+    m_connectionName = nextConnectionName(m_name);
+    m_db = QSqlDatabase::addDatabase(m_dialect->driverName(), m_connectionName);
+}
+
 void TDatabase::openWith(const QString& databaseName, const QString& options, bool readOnly) {
     disconnect();
     m_readOnly = readOnly;
     m_db.setDatabaseName(databaseName);
     m_db.setConnectOptions(options);
     if (!m_db.open()) {
-        const EngineError e = engineErrorFrom(m_db.lastError(), fileName());
+        EngineError e = engineErrorFrom(m_db.lastError(), m_server.isServer() ? QString() : fileName());
+        if (m_server.isServer())
+            e = EngineError(e.code(),
+                            QStringLiteral("The %1 cannot be used: %2").arg(m_server.describe(), e.message()),
+                            e.nativeCode());
         m_lastConnectError = e.message();
         m_db.close();
         m_readOnly = false;
@@ -71,16 +91,36 @@ void TDatabase::connect(bool create) {
     connectFile(create, false);
 }
 
+void TDatabase::connectFolderFile(bool create) {
+    m_inMemory = false;
+    useDialect(SqlDialect::sqlite());
+    m_server = ServerSettings();
+    connectFile(create, false, false);
+}
+
 void TDatabase::connectReadOnly() {
     connectFile(false, true);
 }
 
-void TDatabase::connectFile(bool create, bool readOnly) {
+void TDatabase::connectFile(bool create, bool readOnly, bool followSettings) {
     m_inMemory = false;
     if (m_directory.isEmpty()) {
         m_lastConnectError = QStringLiteral("No data folder is set");
         throw EngineError(EngineCode::NotFound, m_lastConnectError);
     }
+    ServerSettings server;
+    QString why;
+    if (followSettings && !ReadServerSettings(m_directory, &server, &why)) {
+        m_lastConnectError = QStringLiteral("The database settings in %1 cannot be used: %2")
+                                 .arg(QDir::toNativeSeparators(DataSettingsFileIn(m_directory)), why);
+        throw EngineError(EngineCode::NotFound, m_lastConnectError);
+    }
+    if (server.isServer()) {
+        connectServer(server);
+        return;
+    }
+    useDialect(SqlDialect::sqlite());
+    m_server = ServerSettings();
     const QString path = QFileInfo(fileName()).absoluteFilePath();
     if (!create && !QFileInfo::exists(path)) {
         m_lastConnectError =
@@ -99,7 +139,27 @@ void TDatabase::connectFile(bool create, bool readOnly) {
     openWith(uri, m_dialect->connectOptions(readOnly, m_busyTimeout), readOnly);
 }
 
+void TDatabase::connectServer(const ServerSettings& server) {
+    useDialect(SqlDialect::postgres());
+    disconnect();
+    m_inMemory = false;
+    m_server = server;
+    m_db.setHostName(server.host);
+    m_db.setPort(server.port);
+    m_db.setUserName(server.user);
+    m_db.setPassword(QString());
+    QString options = m_dialect->connectOptions(false, m_busyTimeout);
+    if (!server.passwordFile.isEmpty()) {
+        QString file = server.passwordFile;
+        file.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+        options += QStringLiteral(";passfile='%1'").arg(file);
+    }
+    openWith(server.database, options);
+}
+
 void TDatabase::connectInMemory() {
+    useDialect(SqlDialect::sqlite());
+    m_server = ServerSettings();
     m_inMemory = true;
     openWith(QStringLiteral(":memory:"), QString());
 }
@@ -144,7 +204,7 @@ QSqlQuery& TDatabase::prepared(const QString& sql) {
     if (it != m_cache.end()) return **it;
     auto q = std::make_shared<QSqlQuery>(m_db);
     q->setForwardOnly(true);
-    if (!q->prepare(sql)) {
+    if (!q->prepare(m_dialect->statementText(sql))) {
         const QSqlError err = q->lastError();
         throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? sql : QString());
     }
@@ -155,20 +215,54 @@ QSqlQuery& TDatabase::prepared(const QString& sql) {
 void TDatabase::run(QSqlQuery& q, const QVariantList& binds, const QString& context) {
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, bindForm(binds[i]));
-    if (!q.exec()) {
+    if (!execute(q)) {
         const QSqlError err = q.lastError();
         q.finish();
         throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? context : QString());
     }
 }
 
+bool TDatabase::execute(QSqlQuery& q) {
+    if (!m_dialect->isServer() || m_depth == 0) return q.exec();
+    QSqlQuery control(m_db);
+    if (!control.exec(QStringLiteral("SAVEPOINT qv_statement"))) return q.exec();
+    const bool ok = q.exec();
+    control.exec(ok ? QStringLiteral("RELEASE SAVEPOINT qv_statement")
+                    : QStringLiteral("ROLLBACK TO SAVEPOINT qv_statement; RELEASE SAVEPOINT qv_statement"));
+    return ok;
+}
+
 void TDatabase::execDirect(const QString& sql) {
     requireConnected();
     QSqlQuery q(m_db);
-    if (!q.exec(sql)) throw engineErrorFrom(q.lastError());
+    if (!q.exec(m_dialect->statementText(sql))) throw engineErrorFrom(q.lastError());
 }
 
 qint64 TDatabase::exec(const QString& sql, const QVariantList& binds) {
+    if (!m_dialect->canPrepare(sql)) {
+        // Definitions and settings run as written (the engine keeps no plan for them).
+        requireConnected();
+        if (!binds.isEmpty())
+            throw EngineError(EngineCode::SqlError,
+                              QStringLiteral("Values cannot be bound to this statement (%1)").arg(sql));
+        QSqlQuery q(m_db);
+        const QString text = m_dialect->statementText(sql);
+        bool ok = false;
+        if (m_depth == 0) {
+            ok = q.exec(text);
+        } else {
+            QSqlQuery control(m_db);
+            control.exec(QStringLiteral("SAVEPOINT qv_statement"));
+            ok = q.exec(text);
+            control.exec(ok ? QStringLiteral("RELEASE SAVEPOINT qv_statement")
+                            : QStringLiteral("ROLLBACK TO SAVEPOINT qv_statement; RELEASE SAVEPOINT qv_statement"));
+        }
+        if (!ok) {
+            const QSqlError err = q.lastError();
+            throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? sql : QString());
+        }
+        return q.numRowsAffected();
+    }
     QSqlQuery& q = prepared(sql);
     run(q, binds, sql);
     const qint64 n = q.numRowsAffected();
@@ -219,15 +313,27 @@ QStringList TDatabase::tableNames() {
 }
 
 void TDatabase::startTransaction() {
-    exec(m_depth == 0 ? m_dialect->beginWriteTransaction() : QStringLiteral("SAVEPOINT qv%1").arg(m_depth));
+    const QString sql =
+        m_depth == 0 ? m_dialect->beginWriteTransaction() : QStringLiteral("SAVEPOINT qv%1").arg(m_depth);
+    if (m_dialect->isServer())
+        execDirect(sql);
+    else
+        exec(sql);
     ++m_depth;
+}
+
+void TDatabase::control(const QString& sql) {
+    if (m_dialect->isServer())
+        execDirect(sql);
+    else
+        exec(sql);
 }
 
 void TDatabase::commit() {
     if (m_depth <= 0) return;
     if (m_depth == 1) {
         try {
-            exec(QStringLiteral("COMMIT"));
+            control(QStringLiteral("COMMIT"));
         } catch (...) {
             try {
                 rollback();
@@ -236,7 +342,7 @@ void TDatabase::commit() {
             throw;
         }
     } else {
-        exec(QStringLiteral("RELEASE qv%1").arg(m_depth - 1));
+        control(QStringLiteral("RELEASE qv%1").arg(m_depth - 1));
     }
     --m_depth;
 }
@@ -245,10 +351,10 @@ void TDatabase::rollback() {
     if (m_depth <= 0) return;
     --m_depth;
     if (m_depth == 0) {
-        exec(QStringLiteral("ROLLBACK"));
+        control(QStringLiteral("ROLLBACK"));
     } else {
-        exec(QStringLiteral("ROLLBACK TO qv%1").arg(m_depth));
-        exec(QStringLiteral("RELEASE qv%1").arg(m_depth));
+        control(QStringLiteral("ROLLBACK TO qv%1").arg(m_depth));
+        control(QStringLiteral("RELEASE qv%1").arg(m_depth));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/datastore/datafolder.h"
 
 #include "core/datastore/database.h"
+#include "core/datastore/dbserver.h"
 #include "core/datastore/ddl.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/schema.h"
@@ -47,7 +48,38 @@ QString errorText(const QSqlError& error) {
     return text.isEmpty() ? error.driverText().trimmed() : text;
 }
 
+// A folder whose settings name a database server: never a file in its place.
+DataFolderCheck inspectServer(const QString& folder, int busyTimeoutMs) {
+    DataFolderCheck r;
+    r.missing = RequiredTableNames();
+    QSet<QString> tables;
+    try {
+        TDatabase db(QStringLiteral("Probe"));
+        db.setBusyTimeout(busyTimeoutMs);
+        db.setDirectory(folder);
+        db.connect();
+        r.file = db.location();
+        for (const QString& t : db.tableNames())
+            tables.insert(t.toLower());
+    } catch (const EngineError& e) {
+        r.state = e.inUse() ? State::Busy : State::Unavailable;
+        r.detail = e.message();
+        return r;
+    }
+    r.state = State::Ready;
+    r.missing.clear();
+    for (const QString& t : RequiredTableNames())
+        if (!tables.contains(t.toLower())) r.missing << t;
+    if (!r.missing.isEmpty()) r.state = State::Incomplete;
+    return r;
+}
+
 } // namespace
+
+BlankFolderHook& BlankDataFolderHook() {
+    static BlankFolderHook hook;
+    return hook;
+}
 
 QString DataFolderCheck::describe(const QString& folder) const {
     const QString where = QDir::toNativeSeparators(folder);
@@ -70,6 +102,9 @@ QString DataFolderCheck::describe(const QString& folder) const {
     case State::Damaged:
         return QStringLiteral("the database %1 is damaged and cannot be read (%2); restore it from a backup")
             .arg(db, detail);
+    case State::Unavailable:
+        return QStringLiteral("the database server named by the data folder %1 cannot be used (%2)")
+            .arg(where, detail);
     case State::NeedsRecovery:
         return QStringLiteral("the database %1 was left half-written by a program that stopped, and its "
                               "journal cannot be rolled back because the folder cannot be written (%2); open "
@@ -83,6 +118,14 @@ DataFolderCheck InspectDataFolder(const QString& folder, int busyTimeoutMs) {
     DataFolderCheck r;
     r.missing = RequiredTableNames();
     if (folder.trimmed().isEmpty()) return r;
+    ServerSettings server;
+    QString why;
+    if (!ReadServerSettings(withSeparator(folder), &server, &why)) {
+        r.state = State::Unavailable;
+        r.detail = why;
+        return r;
+    }
+    if (server.isServer()) return inspectServer(folder, busyTimeoutMs);
     r.file = DatabaseFileIn(withSeparator(folder));
     const QFileInfo info(r.file);
     if (!info.isFile()) return r;
@@ -181,6 +224,7 @@ void CreateBlankDataFolder(const QString& folder) {
         throw EngineError(
             EngineCode::Locked,
             QStringLiteral("The folder %1 could not be created").arg(QDir::toNativeSeparators(folder)));
+    if (BlankDataFolderHook()) BlankDataFolderHook()(folder);
     TDatabase db;
     db.setDirectory(folder);
     db.connect(true);

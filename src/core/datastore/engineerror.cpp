@@ -1,5 +1,6 @@
 #include "core/datastore/engineerror.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 
 namespace qv {
@@ -22,15 +23,68 @@ bool isRepairCode(int code) {
     }
 }
 
-EngineError::EngineError(int code, const QString& message, int native)
-    : std::runtime_error(message.toStdString()), m_code(code), m_message(message), m_native(native) {}
+EngineError::EngineError(int code, const QString& message, int native, bool inUse)
+    : std::runtime_error(message.toStdString()), m_code(code), m_message(message), m_native(native),
+      m_inUse(inUse) {}
 
 bool EngineError::inUse() const {
+    if (m_inUse) return m_code == EngineCode::Locked;
     const int primary = m_native & 0xff;
     return m_code == EngineCode::Locked && (primary == 5 || primary == 6);
 }
 
+namespace {
+
+// A server's SQLSTATE: five characters. The embedded engine's codes have at most four digits.
+bool isSqlState(const QString& code) {
+    return code.size() == 5;
+}
+
+// Another transaction holds what this one needs, or the two could not both go on: worth trying
+// again in a moment.
+bool stateInUse(const QString& s) {
+    return s == QLatin1String("55P03") || s == QLatin1String("40001") || s == QLatin1String("40P01") ||
+           s == QLatin1String("55006");
+}
+
+int codeOfState(const QString& s) {
+    if (s == QLatin1String("23505")) return EngineCode::KeyViolation;
+    if (s == QLatin1String("23502")) return EngineCode::RequiredField;
+    if (s.startsWith(QLatin1String("23")) || s.startsWith(QLatin1String("22"))) return EngineCode::InvalidValue;
+    if (stateInUse(s)) return EngineCode::Locked;
+    if (s == QLatin1String("42P01")) return EngineCode::NotFound;
+    if (s == QLatin1String("42501") || s == QLatin1String("25006") || s.startsWith(QLatin1String("28")))
+        return EngineCode::Locked; // refused: rights, a read-only transaction, the login
+    if (s.startsWith(QLatin1String("42"))) return EngineCode::SqlError;
+    if (s.startsWith(QLatin1String("08")) || s == QLatin1String("3D000") || s.startsWith(QLatin1String("57P")))
+        return EngineCode::NotFound; // the server or the database cannot be reached
+    if (s == QLatin1String("53100")) return EngineCode::WriteError; // disk full
+    if (s.startsWith(QLatin1String("XX")) || s.startsWith(QLatin1String("58"))) return EngineCode::ReadError;
+    return EngineCode::General;
+}
+
+// The server's message and its detail, without the "ERROR:" prefixes, the context lines and
+// the SQLSTATE the driver appends.
+QString serverText(const QString& text) {
+    static const QRegularExpression tail(QStringLiteral("\\s*\\(\\w{5}\\)$"));
+    static const QRegularExpression label(QStringLiteral("^(ERROR|FATAL|DETAIL):\\s*"));
+    QString all = text.trimmed();
+    all.remove(tail);
+    QStringList kept;
+    for (QString line : all.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("CONTEXT:")) || line.startsWith(QLatin1String("HINT:")) ||
+            line.startsWith(QLatin1String("LINE ")) || line.startsWith(QLatin1Char('^')))
+            continue;
+        kept << line.remove(label);
+    }
+    return kept.join(QLatin1Char(' ')).trimmed();
+}
+
+} // namespace
+
 int engineCodeOf(const QSqlError& error) {
+    if (isSqlState(error.nativeErrorCode())) return codeOfState(error.nativeErrorCode());
     bool ok = false;
     const int native = error.nativeErrorCode().toInt(&ok);
     const QString text = error.databaseText();
@@ -75,6 +129,12 @@ int engineCodeOf(const QSqlError& error) {
 }
 
 EngineError engineErrorFrom(const QSqlError& error, const QString& context) {
+    if (isSqlState(error.nativeErrorCode())) {
+        QString text = serverText(error.databaseText());
+        if (text.isEmpty()) text = error.driverText().trimmed();
+        if (!context.isEmpty()) text += QStringLiteral(" (") + context + QLatin1Char(')');
+        return EngineError(codeOfState(error.nativeErrorCode()), text, 0, stateInUse(error.nativeErrorCode()));
+    }
     QString text = error.databaseText().trimmed();
     if (text.isEmpty()) text = error.driverText().trimmed();
     if (text.isEmpty()) text = QStringLiteral("Database error");

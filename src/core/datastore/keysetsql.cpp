@@ -33,6 +33,7 @@ QString KeyOrderBy(const SqlDialect& d, const KeyOrder& order, bool reverse) {
         QString c = SqlDialect::quote(f);
         if (order.caseless) c = d.caselessKey(c);
         if (order.descending != reverse) c += QStringLiteral(" DESC");
+        c += d.nullsLow(order.descending != reverse);
         cols << c;
     }
     cols << d.rowId() + (reverse ? QStringLiteral(" DESC") : QString());

@@ -43,7 +43,7 @@ QSqlQuery TQuery::execute(bool forwardOnly) {
     m_db.requireConnected();
     QSqlQuery q(m_db.sqlDatabase());
     q.setForwardOnly(forwardOnly);
-    if (!q.prepare(m_sql)) {
+    if (!q.prepare(m_db.dialect().statementText(m_sql))) {
         const QSqlError err = q.lastError();
         throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? m_sql : QString());
     }

@@ -1,11 +1,17 @@
 #include "core/datastore/sqldialect.h"
 
+#include "core/datastore/postgresdialect.h"
 #include "core/datastore/sqlitedialect.h"
 
 namespace qv {
 
 const SqlDialect& SqlDialect::sqlite() {
     static const SqliteDialect dialect;
+    return dialect;
+}
+
+const SqlDialect& SqlDialect::postgres() {
+    static const PostgresDialect dialect;
     return dialect;
 }
 

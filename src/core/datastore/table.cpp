@@ -672,7 +672,10 @@ void TTable::post() {
                                           marks.join(QStringLiteral(", ")));
             QSqlQuery& q = m_db.prepared(sql);
             m_db.run(q, binds);
-            id = q.lastInsertId().isValid() ? q.lastInsertId().toLongLong() : m_db.lastInsertId();
+            // A server's driver answers with the last number of any sequence (an engine-numbered
+            // field's too); the row identity is asked for by name there.
+            id = !dialect().isServer() && q.lastInsertId().isValid() ? q.lastInsertId().toLongLong()
+                                                                     : m_db.lastInsertId();
             q.finish();
         } else {
             QStringList sets;

@@ -4,6 +4,7 @@
 
 #include "core/common/progress.h"
 #include "core/datastore/database.h"
+#include "core/datastore/ddl.h"
 #include "core/datastore/datafolder.h"
 #include "core/demo/demobuild_p.h"
 #include "core/demo/demomodel.h"
@@ -129,10 +130,11 @@ DemoSchoolCounts GenerateDemoSchool(const QString& folder, DemoSize size, quint6
         const QString work = build.path() + QLatin1Char('/');
         DemoSchoolCounts counts;
         {
-            CreateBlankDataFolder(work);
+            // Always a database file, whatever engine the folder is moved to later (quorvin migrate).
             TDatabase db;
             db.setDirectory(work);
-            db.connect();
+            db.connectFolderFile(true);
+            CreateMissingTables(db);
             // A bigger page cache keeps the indexes of the large tables in memory while they fill.
             for (const QString& st : db.dialect().bulkLoadStatements())
                 db.execDirect(st);

@@ -54,9 +54,13 @@ void sendDropNotices(TDM& dm, const QString& student, const QStringList& dropped
     }
 }
 
-// Replaces the student's rows in one transaction; returns the classes he dropped.
-QStringList writeStudent(TDM& dm, const QString& student, const QStringList& classes) {
+// Checks the classes and replaces the student's rows in one transaction, so that no other
+// workstation can take the last seat of a class between the check and the write; returns the
+// warning that stopped the save ("" when saved) and the classes he dropped.
+QString writeStudent(TDM& dm, const QString& student, const QStringList& classes, QStringList* dropped) {
     TransactionGuard tx(dm.DB);
+    const QString warning = EnrollmentWarning(dm, student, classes);
+    if (!warning.isEmpty()) return warning;
     QHash<QString, bool> paid;
     QStringList before;
     {
@@ -83,10 +87,9 @@ QStringList writeStudent(TDM& dm, const QString& student, const QStringList& cla
     dm.Changes.announce(DataChange::Enrollments | ChangeOfTable(QStringLiteral("WaitingList")));
 
     const QSet<QString> kept(classes.cbegin(), classes.cend());
-    QStringList dropped;
     for (const QString& cls : std::as_const(before))
-        if (!kept.contains(cls)) dropped << cls;
-    return dropped;
+        if (!kept.contains(cls)) *dropped << cls;
+    return {};
 }
 
 } // namespace
@@ -129,13 +132,12 @@ EnrollmentSaveResult SaveEnrollment(TDM& dm, const QStringList& students, const 
     for (const QString& student : students) {
         QStringList dropped;
         try {
-            const QString warning = EnrollmentWarning(dm, student, classes);
+            const QString warning = writeStudent(dm, student, classes, &dropped);
             if (!warning.isEmpty()) {
                 MsgBox(warning, MsgIcon::Warning);
                 result.stopped = true;
                 break;
             }
-            dropped = writeStudent(dm, student, classes);
         } catch (const EngineError& e) {
             refreshComponents(dm);
             MsgBox(e.message(), MsgIcon::Warning);
