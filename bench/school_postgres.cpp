@@ -55,7 +55,7 @@ QString ServerSchoolFolder(DemoSize size) {
     const QString name = QStringLiteral("qvbench_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(size));
     {
         TDatabase admin(QStringLiteral("Admin"));
-        admin.connectServer(server(QStringLiteral("postgres")));
+        ConnectServer(admin, server(QStringLiteral("postgres")));
         admin.execDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
         admin.execDirect(
             QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'").arg(name));
@@ -67,7 +67,7 @@ QString ServerSchoolFolder(DemoSize size) {
         TDatabase from, to(QStringLiteral("Target"));
         from.setDirectory(source);
         from.connect();
-        to.connectServer(server(name));
+        ConnectServer(to, server(name));
         CopySchool(from, to);
         to.execDirect(to.dialect().analyzeStatement());
     }

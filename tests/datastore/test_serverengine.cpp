@@ -4,6 +4,7 @@
 #include "core/datastore/datafolder.h"
 #include "core/datastore/dbserver.h"
 #include "core/datastore/engineerror.h"
+#include "core/datastore/serverdialect.h"
 #include "dsfixture.h"
 #include "testengine.h"
 
@@ -96,7 +97,7 @@ TEST(ServerSettings, UnusableSettingsAreToldAndNoFileIsMadeInstead) {
         EXPECT_TRUE(e.message().contains(c.reason)) << e.message().toStdString();
         EXPECT_FALSE(db.connected());
         const DataFolderCheck check = InspectDataFolder(folder.path());
-        EXPECT_EQ(check.state, DataFolderCheck::State::Unavailable);
+        EXPECT_EQ(check.state, DataFolderCheck::State::Damaged);
         EXPECT_TRUE(check.describe(folder.path()).contains("database server")) << check.describe(folder.path()).toStdString();
         EXPECT_THROW(CreateBlankDataFolder(folder.path()), EngineError);
         EXPECT_FALSE(QFile::exists(folder.file("Quorvin.db")));
@@ -115,7 +116,7 @@ TEST(ServerSettings, SqliteOrNoSectionMeansTheFolderFile) {
 }
 
 TEST_F(DataFolderTest, RunsOnTheEngineTheTestsAskFor) {
-    EXPECT_EQ(dm->DB.dialect().isServer(), qvtest::ServerEngine());
+    EXPECT_EQ(FormsOf(dm->DB.dialect()).isServer(), qvtest::ServerEngine());
     EXPECT_EQ(QFile::exists(folder.file("Quorvin.db")), !qvtest::ServerEngine());
     EXPECT_TRUE(HasDataFiles(folder.path()));
 }

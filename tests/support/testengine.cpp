@@ -5,6 +5,7 @@
 #include "core/datastore/datafolder.h"
 #include "core/datastore/ddl.h"
 #include "core/datastore/engineerror.h"
+#include "core/datastore/serverdialect.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -35,7 +36,7 @@ QString stateValue(const QString& key) {
 QString templateName() {
     QCryptographicHash h(QCryptographicHash::Sha1);
     for (const qv::TableDef& t : qv::DatabaseSchema())
-        h.addData(qv::CreateTableStatements(qv::SqlDialect::postgres(), t).join(QLatin1Char('\n')).toUtf8());
+        h.addData(qv::CreateTableStatements(qv::PostgresSqlDialect(), t).join(QLatin1Char('\n')).toUtf8());
     return QStringLiteral("qv_template_") + QString::fromLatin1(h.result().toHex().left(12));
 }
 
@@ -50,7 +51,7 @@ void ensureTemplate(qv::TDatabase& admin) {
                                  .arg(building));
             {
                 qv::TDatabase db(QStringLiteral("Template"));
-                db.connectServer(TestServer(building));
+                ConnectServer(db, TestServer(building));
                 qv::CreateMissingTables(db);
                 db.disconnect();
             }
@@ -89,7 +90,7 @@ qv::ServerSettings TestServer(const QString& database) {
 QString NewTestDatabase() {
     static int counter = 0;
     qv::TDatabase admin(QStringLiteral("Admin"));
-    admin.connectServer(TestServer());
+    ConnectServer(admin, TestServer());
     ensureTemplate(admin);
     const QString name = QStringLiteral("qvt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     admin.execDirect(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, templateName()));
@@ -100,7 +101,7 @@ QString NewTestDatabase() {
 QString NewEmptyTestDatabase() {
     static int counter = 0;
     qv::TDatabase admin(QStringLiteral("Admin"));
-    admin.connectServer(TestServer());
+    ConnectServer(admin, TestServer());
     const QString name = QStringLiteral("qve_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     admin.execDirect(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'").arg(name));
     madeDatabases() << name;
@@ -126,7 +127,7 @@ void UseTestEngine() {
 void RefuseRows(qv::TDatabase& db, const QString& name, const QString& timing, const QString& table,
                 const QString& when, const QString& message) {
     using D = qv::SqlDialect;
-    if (!db.dialect().isServer()) {
+    if (!FormsOf(db.dialect()).isServer()) {
         db.exec(QStringLiteral("CREATE TRIGGER %1 %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT, %5); END")
                     .arg(D::quote(name), timing, D::quote(table), when, D::literal(message)));
         return;
@@ -142,7 +143,7 @@ void RefuseRows(qv::TDatabase& db, const QString& name, const QString& timing, c
 
 void DropRefusal(qv::TDatabase& db, const QString& name, const QString& table) {
     using D = qv::SqlDialect;
-    if (db.dialect().isServer())
+    if (FormsOf(db.dialect()).isServer())
         db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(D::quote(name), D::quote(table)));
     else
         db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(D::quote(name)));
@@ -152,7 +153,7 @@ void DropTestDatabases() {
     if (madeDatabases().isEmpty()) return;
     try {
         qv::TDatabase admin(QStringLiteral("Admin"));
-        admin.connectServer(TestServer());
+        ConnectServer(admin, TestServer());
         for (const QString& name : std::as_const(madeDatabases()))
             admin.execDirect(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
     } catch (const qv::EngineError&) {

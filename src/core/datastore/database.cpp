@@ -1,7 +1,9 @@
 #include "core/datastore/database.h"
 
 #include "core/datastore/datafolder.h"
+#include "core/datastore/dbserver.h"
 #include "core/datastore/engineerror.h"
+#include "core/datastore/serverdialect.h"
 #include "core/datastore/sqldialect.h"
 #include "core/datastore/storage.h"
 
@@ -10,6 +12,7 @@
 #include <QSqlError>
 #include <QUrl>
 #include <atomic>
+#include <functional>
 
 namespace qv {
 namespace {
@@ -19,7 +22,71 @@ QString nextConnectionName(const QString& base) {
     return QStringLiteral("qv-%1-%2").arg(base).arg(++counter);
 }
 
+// What the next connect() on this thread opens instead of what the folder's settings name
+// (ConnectServer, ConnectFolderFile).
+thread_local const ServerSettings* t_server = nullptr;
+thread_local bool t_folderFile = false;
+
+struct ConnectAs {
+    ConnectAs(const ServerSettings* server, bool folderFile) {
+        t_server = server;
+        t_folderFile = folderFile;
+    }
+    ~ConnectAs() {
+        t_server = nullptr;
+        t_folderFile = false;
+    }
+};
+
+// Runs a statement; on a server inside a transaction a failed statement is undone alone (as on
+// the embedded engine) instead of spoiling the whole transaction.
+bool runGuarded(const QSqlDatabase& db, bool guard, const std::function<bool()>& run) {
+    if (!guard) return run();
+    QSqlQuery control(db);
+    if (!control.exec(QStringLiteral("SAVEPOINT qv_statement"))) return run();
+    const bool ok = run();
+    control.exec(ok ? QStringLiteral("RELEASE SAVEPOINT qv_statement")
+                    : QStringLiteral("ROLLBACK TO SAVEPOINT qv_statement; RELEASE SAVEPOINT qv_statement"));
+    return ok;
+}
+
+// Transaction control, never kept prepared on a server.
+void control(TDatabase& db, const QString& sql) {
+    if (FormsOf(db.dialect()).isServer())
+        db.execDirect(sql);
+    else
+        db.exec(sql);
+}
+
 } // namespace
+
+void ConnectServer(TDatabase& db, const ServerSettings& server) {
+    const ConnectAs as(&server, false);
+    db.connect();
+}
+
+void ConnectFolderFile(TDatabase& db, bool create) {
+    const ConnectAs as(nullptr, true);
+    db.connect(create);
+}
+
+ServerSettings ServerOf(const TDatabase& db) {
+    ServerSettings s;
+    if (!FormsOf(db.dialect()).isServer()) return s;
+    const QSqlDatabase q = db.sqlDatabase();
+    s.server = true;
+    s.host = q.hostName();
+    s.port = q.port();
+    s.database = q.databaseName();
+    s.user = q.userName();
+    return s;
+}
+
+QString DatabaseLocation(const TDatabase& db) {
+    if (FormsOf(db.dialect()).isServer()) return ServerOf(db).describe();
+    if (db.inMemory()) return db.databaseName();
+    return QDir::toNativeSeparators(db.fileName());
+}
 
 TDatabase::TDatabase(const QString& databaseName)
     : m_name(databaseName), m_dialect(&SqlDialect::sqlite()),
@@ -44,33 +111,14 @@ QString TDatabase::fileName() const {
     return DatabaseFileIn(m_directory);
 }
 
-QString TDatabase::location() const {
-    if (m_server.isServer()) return m_server.describe();
-    if (m_inMemory) return m_name;
-    return QDir::toNativeSeparators(fileName());
-}
-
-void TDatabase::useDialect(const SqlDialect& dialect) {
-    if (m_dialect == &dialect) return;
-    disconnect();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
-    m_dialect = &dialect;
-    m_connectionName = nextConnectionName(m_name);
-    m_db = QSqlDatabase::addDatabase(m_dialect->driverName(), m_connectionName);
-}
-
 void TDatabase::openWith(const QString& databaseName, const QString& options, bool readOnly) {
     disconnect();
     m_readOnly = readOnly;
     m_db.setDatabaseName(databaseName);
     m_db.setConnectOptions(options);
     if (!m_db.open()) {
-        EngineError e = engineErrorFrom(m_db.lastError(), m_server.isServer() ? QString() : fileName());
-        if (m_server.isServer())
-            e = EngineError(e.code(),
-                            QStringLiteral("The %1 cannot be used: %2").arg(m_server.describe(), e.message()),
-                            e.nativeCode());
+        const EngineError e =
+            engineErrorFrom(m_db.lastError(), FormsOf(*m_dialect).isServer() ? QString() : fileName());
         m_lastConnectError = e.message();
         m_db.close();
         m_readOnly = false;
@@ -91,36 +139,57 @@ void TDatabase::connect(bool create) {
     connectFile(create, false);
 }
 
-void TDatabase::connectFolderFile(bool create) {
-    m_inMemory = false;
-    useDialect(SqlDialect::sqlite());
-    m_server = ServerSettings();
-    connectFile(create, false, false);
-}
-
 void TDatabase::connectReadOnly() {
     connectFile(false, true);
 }
 
-void TDatabase::connectFile(bool create, bool readOnly, bool followSettings) {
+void TDatabase::connectFile(bool create, bool readOnly) {
     m_inMemory = false;
+    // The engine: a server the caller names, the one the folder's settings name, or the file.
+    ServerSettings server;
+    if (t_server) {
+        server = *t_server;
+    } else if (!t_folderFile && !m_directory.isEmpty()) {
+        QString why;
+        if (!ReadServerSettings(m_directory, &server, &why)) {
+            m_lastConnectError = QStringLiteral("The database settings in %1 cannot be used: %2")
+                                     .arg(QDir::toNativeSeparators(DataSettingsFileIn(m_directory)), why);
+            throw EngineError(EngineCode::NotFound, m_lastConnectError);
+        }
+    }
+    const SqlDialect& wanted = server.isServer() ? PostgresSqlDialect() : SqlDialect::sqlite();
+    if (m_dialect != &wanted) {
+        disconnect();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        m_dialect = &wanted;
+        m_connectionName = nextConnectionName(m_name);
+        m_db = QSqlDatabase::addDatabase(m_dialect->driverName(), m_connectionName);
+    }
+    if (server.isServer()) {
+        disconnect();
+        m_db.setHostName(server.host);
+        m_db.setPort(server.port);
+        m_db.setUserName(server.user);
+        m_db.setPassword(QString());
+        QString options = m_dialect->connectOptions(false, m_busyTimeout);
+        if (!server.passwordFile.isEmpty()) {
+            QString file = server.passwordFile;
+            file.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+            options += QStringLiteral(";passfile='%1'").arg(file);
+        }
+        try {
+            openWith(server.database, options);
+        } catch (const EngineError& e) {
+            m_lastConnectError = QStringLiteral("The %1 cannot be used: %2").arg(server.describe(), e.message());
+            throw EngineError(e.code(), m_lastConnectError, e.nativeCode());
+        }
+        return;
+    }
     if (m_directory.isEmpty()) {
         m_lastConnectError = QStringLiteral("No data folder is set");
         throw EngineError(EngineCode::NotFound, m_lastConnectError);
     }
-    ServerSettings server;
-    QString why;
-    if (followSettings && !ReadServerSettings(m_directory, &server, &why)) {
-        m_lastConnectError = QStringLiteral("The database settings in %1 cannot be used: %2")
-                                 .arg(QDir::toNativeSeparators(DataSettingsFileIn(m_directory)), why);
-        throw EngineError(EngineCode::NotFound, m_lastConnectError);
-    }
-    if (server.isServer()) {
-        connectServer(server);
-        return;
-    }
-    useDialect(SqlDialect::sqlite());
-    m_server = ServerSettings();
     const QString path = QFileInfo(fileName()).absoluteFilePath();
     if (!create && !QFileInfo::exists(path)) {
         m_lastConnectError =
@@ -139,27 +208,15 @@ void TDatabase::connectFile(bool create, bool readOnly, bool followSettings) {
     openWith(uri, m_dialect->connectOptions(readOnly, m_busyTimeout), readOnly);
 }
 
-void TDatabase::connectServer(const ServerSettings& server) {
-    useDialect(SqlDialect::postgres());
-    disconnect();
-    m_inMemory = false;
-    m_server = server;
-    m_db.setHostName(server.host);
-    m_db.setPort(server.port);
-    m_db.setUserName(server.user);
-    m_db.setPassword(QString());
-    QString options = m_dialect->connectOptions(false, m_busyTimeout);
-    if (!server.passwordFile.isEmpty()) {
-        QString file = server.passwordFile;
-        file.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
-        options += QStringLiteral(";passfile='%1'").arg(file);
-    }
-    openWith(server.database, options);
-}
-
 void TDatabase::connectInMemory() {
-    useDialect(SqlDialect::sqlite());
-    m_server = ServerSettings();
+    if (m_dialect != &SqlDialect::sqlite()) {
+        disconnect();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        m_dialect = &SqlDialect::sqlite();
+        m_connectionName = nextConnectionName(m_name);
+        m_db = QSqlDatabase::addDatabase(m_dialect->driverName(), m_connectionName);
+    }
     m_inMemory = true;
     openWith(QStringLiteral(":memory:"), QString());
 }
@@ -202,9 +259,12 @@ QSqlQuery& TDatabase::prepared(const QString& sql) {
     requireConnected();
     auto it = m_cache.find(sql);
     if (it != m_cache.end()) return **it;
+    const DialectForms& forms = FormsOf(*m_dialect);
     auto q = std::make_shared<QSqlQuery>(m_db);
-    q->setForwardOnly(true);
-    if (!q->prepare(m_dialect->statementText(sql))) {
+    // A server's driver streams a forward-only result row by row and drops the rest of it when
+    // another statement runs on the connection; here statements are read while others run.
+    q->setForwardOnly(!forms.isServer());
+    if (!q->prepare(forms.statementText(sql))) {
         const QSqlError err = q->lastError();
         throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? sql : QString());
     }
@@ -215,49 +275,30 @@ QSqlQuery& TDatabase::prepared(const QString& sql) {
 void TDatabase::run(QSqlQuery& q, const QVariantList& binds, const QString& context) {
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, bindForm(binds[i]));
-    if (!execute(q)) {
+    if (!runGuarded(m_db, m_depth > 0 && FormsOf(*m_dialect).isServer(), [&] { return q.exec(); })) {
         const QSqlError err = q.lastError();
         q.finish();
         throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? context : QString());
     }
 }
 
-bool TDatabase::execute(QSqlQuery& q) {
-    if (!m_dialect->isServer() || m_depth == 0) return q.exec();
-    QSqlQuery control(m_db);
-    if (!control.exec(QStringLiteral("SAVEPOINT qv_statement"))) return q.exec();
-    const bool ok = q.exec();
-    control.exec(ok ? QStringLiteral("RELEASE SAVEPOINT qv_statement")
-                    : QStringLiteral("ROLLBACK TO SAVEPOINT qv_statement; RELEASE SAVEPOINT qv_statement"));
-    return ok;
-}
-
 void TDatabase::execDirect(const QString& sql) {
     requireConnected();
     QSqlQuery q(m_db);
-    if (!q.exec(m_dialect->statementText(sql))) throw engineErrorFrom(q.lastError());
+    if (!q.exec(FormsOf(*m_dialect).statementText(sql))) throw engineErrorFrom(q.lastError());
 }
 
 qint64 TDatabase::exec(const QString& sql, const QVariantList& binds) {
-    if (!m_dialect->canPrepare(sql)) {
+    const DialectForms& forms = FormsOf(*m_dialect);
+    if (!forms.canPrepare(sql)) {
         // Definitions and settings run as written (the engine keeps no plan for them).
         requireConnected();
         if (!binds.isEmpty())
             throw EngineError(EngineCode::SqlError,
                               QStringLiteral("Values cannot be bound to this statement (%1)").arg(sql));
         QSqlQuery q(m_db);
-        const QString text = m_dialect->statementText(sql);
-        bool ok = false;
-        if (m_depth == 0) {
-            ok = q.exec(text);
-        } else {
-            QSqlQuery control(m_db);
-            control.exec(QStringLiteral("SAVEPOINT qv_statement"));
-            ok = q.exec(text);
-            control.exec(ok ? QStringLiteral("RELEASE SAVEPOINT qv_statement")
-                            : QStringLiteral("ROLLBACK TO SAVEPOINT qv_statement; RELEASE SAVEPOINT qv_statement"));
-        }
-        if (!ok) {
+        const QString text = forms.statementText(sql);
+        if (!runGuarded(m_db, m_depth > 0, [&] { return q.exec(text); })) {
             const QSqlError err = q.lastError();
             throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? sql : QString());
         }
@@ -313,27 +354,15 @@ QStringList TDatabase::tableNames() {
 }
 
 void TDatabase::startTransaction() {
-    const QString sql =
-        m_depth == 0 ? m_dialect->beginWriteTransaction() : QStringLiteral("SAVEPOINT qv%1").arg(m_depth);
-    if (m_dialect->isServer())
-        execDirect(sql);
-    else
-        exec(sql);
+    control(*this, m_depth == 0 ? m_dialect->beginWriteTransaction() : QStringLiteral("SAVEPOINT qv%1").arg(m_depth));
     ++m_depth;
-}
-
-void TDatabase::control(const QString& sql) {
-    if (m_dialect->isServer())
-        execDirect(sql);
-    else
-        exec(sql);
 }
 
 void TDatabase::commit() {
     if (m_depth <= 0) return;
     if (m_depth == 1) {
         try {
-            control(QStringLiteral("COMMIT"));
+            control(*this, QStringLiteral("COMMIT"));
         } catch (...) {
             try {
                 rollback();
@@ -342,7 +371,7 @@ void TDatabase::commit() {
             throw;
         }
     } else {
-        control(QStringLiteral("RELEASE qv%1").arg(m_depth - 1));
+        control(*this, QStringLiteral("RELEASE qv%1").arg(m_depth - 1));
     }
     --m_depth;
 }
@@ -351,10 +380,10 @@ void TDatabase::rollback() {
     if (m_depth <= 0) return;
     --m_depth;
     if (m_depth == 0) {
-        control(QStringLiteral("ROLLBACK"));
+        control(*this, QStringLiteral("ROLLBACK"));
     } else {
-        control(QStringLiteral("ROLLBACK TO qv%1").arg(m_depth));
-        control(QStringLiteral("RELEASE qv%1").arg(m_depth));
+        control(*this, QStringLiteral("ROLLBACK TO qv%1").arg(m_depth));
+        control(*this, QStringLiteral("RELEASE qv%1").arg(m_depth));
     }
 }
 

@@ -13,11 +13,9 @@
 //   }
 //
 // What is particular to the engine (driver, settings on connecting, catalog queries) comes from
-// dialect(). The folder's settings choose the engine each time connect() runs (dbserver.h): its
-// own "Quorvin.db", or a database on a server. Writers wait for each other through the busy timeout; a wait that runs out is
+// dialect(). Writers wait for each other through the busy timeout; a wait that runs out is
 // engine error 11013. Values always reach SQL bound, never spliced into the text.
 
-#include "core/datastore/dbserver.h"
 #include "core/datastore/sqldialect.h"
 
 #include <QHash>
@@ -48,24 +46,15 @@ public:
     QString directory() const { return m_directory; }
     QString fileName() const; // directory() + "Quorvin.db"
 
-    // Opens the folder's database; `create` makes the file when it is missing (a server database
-    // must exist already; an empty one is filled by CreateMissingTables). A file or folder
+    // Opens the folder's database; `create` makes the file when it is missing. A file or folder
     // that cannot be written is opened read-only (see readOnly()). Throws EngineError.
     void connect(bool create = false);
-    // Opens the folder's own database file whatever its settings name (moving a school back).
-    void connectFolderFile(bool create);
     // Opens the folder's existing database for reading only. Throws EngineError.
     void connectReadOnly();
     // Connected for reading only: the file system refuses writes, or connectReadOnly() asked so.
     bool readOnly() const { return m_readOnly; }
     // Opens a private in-memory database instead of a file.
     void connectInMemory();
-    // Opens a database on a server, whatever the folder's settings say (moving a school).
-    void connectServer(const ServerSettings& server);
-    // The server connected to (server() false for the folder's file or memory).
-    const ServerSettings& server() const { return m_server; }
-    // The database for messages: its file, or its name and server.
-    QString location() const;
     void disconnect();
     bool connected() const { return m_connected; }
     bool inMemory() const { return m_inMemory; }
@@ -107,13 +96,7 @@ public:
 
 private:
     void openWith(const QString& databaseName, const QString& options, bool readOnly = false);
-    void useDialect(const SqlDialect& dialect);
-    // Runs a prepared statement; on a server inside a transaction, a failed statement is undone
-    // alone (as on the embedded engine) instead of spoiling the whole transaction.
-    bool execute(QSqlQuery& q);
-    // Transaction control, never kept prepared.
-    void control(const QString& sql);
-    void connectFile(bool create, bool readOnly, bool followSettings = true);
+    void connectFile(bool create, bool readOnly);
     void applySessionSettings();
 
     QString m_name;
@@ -127,7 +110,6 @@ private:
     int m_busyTimeout = defaultBusyTimeout;
     int m_depth = 0;
     QString m_lastConnectError;
-    ServerSettings m_server;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_cache;
 };
 

@@ -48,6 +48,13 @@ QString errorText(const QSqlError& error) {
     return text.isEmpty() ? error.driverText().trimmed() : text;
 }
 
+// The folder's settings name a database server (or settings that cannot be used).
+bool namesServer(const QString& folder) {
+    ServerSettings server;
+    QString why;
+    return !ReadServerSettings(withSeparator(folder), &server, &why) || server.isServer();
+}
+
 // A folder whose settings name a database server: never a file in its place.
 DataFolderCheck inspectServer(const QString& folder, int busyTimeoutMs) {
     DataFolderCheck r;
@@ -58,11 +65,11 @@ DataFolderCheck inspectServer(const QString& folder, int busyTimeoutMs) {
         db.setBusyTimeout(busyTimeoutMs);
         db.setDirectory(folder);
         db.connect();
-        r.file = db.location();
+        r.file = DatabaseLocation(db);
         for (const QString& t : db.tableNames())
             tables.insert(t.toLower());
     } catch (const EngineError& e) {
-        r.state = e.inUse() ? State::Busy : State::Unavailable;
+        r.state = e.inUse() ? State::Busy : State::Damaged;
         r.detail = e.message();
         return r;
     }
@@ -100,11 +107,11 @@ QString DataFolderCheck::describe(const QString& folder) const {
             .arg(EngineCode::Locked)
             .arg(detail);
     case State::Damaged:
+        if (namesServer(folder))
+            return QStringLiteral("the database server named by the data folder %1 cannot be used (%2)")
+                .arg(where, detail);
         return QStringLiteral("the database %1 is damaged and cannot be read (%2); restore it from a backup")
             .arg(db, detail);
-    case State::Unavailable:
-        return QStringLiteral("the database server named by the data folder %1 cannot be used (%2)")
-            .arg(where, detail);
     case State::NeedsRecovery:
         return QStringLiteral("the database %1 was left half-written by a program that stopped, and its "
                               "journal cannot be rolled back because the folder cannot be written (%2); open "
@@ -121,7 +128,7 @@ DataFolderCheck InspectDataFolder(const QString& folder, int busyTimeoutMs) {
     ServerSettings server;
     QString why;
     if (!ReadServerSettings(withSeparator(folder), &server, &why)) {
-        r.state = State::Unavailable;
+        r.state = State::Damaged;
         r.detail = why;
         return r;
     }

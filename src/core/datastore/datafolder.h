@@ -9,7 +9,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace qv {
 
@@ -26,7 +25,6 @@ struct DataFolderCheck {
         Busy,          // another workstation holds a lock longer than the busy timeout (11013)
         Damaged,       // the file cannot be read as a database
         NeedsRecovery, // a write was interrupted and its journal cannot be rolled back here
-        Unavailable,   // the database server the folder's settings name cannot be used
     };
     State state = State::NoDatabase;
     QString file;           // the database file looked at
@@ -58,10 +56,5 @@ QStringList MissingDataTablesInFile(const QString& file);
 // definitions at its current version. Tables that already exist there are kept with their
 // rows. Throws EngineError when the folder or the database cannot be made.
 void CreateBlankDataFolder(const QString& folder);
-
-// Called by CreateBlankDataFolder once the folder exists, before its database is made (tests put
-// a server's database there); none by default.
-using BlankFolderHook = std::function<void(const QString& folder)>;
-BlankFolderHook& BlankDataFolderHook();
 
 } // namespace qv

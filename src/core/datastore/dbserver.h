@@ -21,8 +21,11 @@
 //   if (s.isServer()) ... s.host, s.port, s.database, s.user
 
 #include <QString>
+#include <functional>
 
 namespace qv {
+
+class TDatabase;
 
 struct ServerSettings {
     static constexpr int defaultPort = 5432;
@@ -48,5 +51,20 @@ bool ReadServerSettings(const QString& folder, ServerSettings* settings, QString
 // postgresql://USER@HOST[:PORT]/DB (also "postgres://"); false with the reason otherwise. A URL
 // that carries a password is refused: passwords belong in libpq's password file.
 bool ParseServerUrl(const QString& url, ServerSettings* settings, QString* error);
+
+// Opens a database on a server, whatever the folder's settings say (moving a school; tests).
+// Throws EngineError.
+void ConnectServer(TDatabase& db, const ServerSettings& server);
+// Opens the folder's own database file whatever its settings name (moving a school back).
+void ConnectFolderFile(TDatabase& db, bool create);
+// The server a connection is open to (isServer() false for a file or memory); no password file.
+ServerSettings ServerOf(const TDatabase& db);
+// The database of a connection for messages: its file, or its name and server.
+QString DatabaseLocation(const TDatabase& db);
+
+// Called by CreateBlankDataFolder once the folder exists, before its database is made (tests put
+// a server's database there); none by default.
+using BlankFolderHook = std::function<void(const QString& folder)>;
+BlankFolderHook& BlankDataFolderHook();
 
 } // namespace qv

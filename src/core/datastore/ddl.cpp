@@ -1,6 +1,7 @@
 #include "core/datastore/ddl.h"
 
 #include "core/datastore/database.h"
+#include "core/datastore/serverdialect.h"
 #include "core/datastore/sqldialect.h"
 
 namespace qv {
@@ -23,7 +24,7 @@ QString CreateIndexStatement(const SqlDialect& d, const QString& table, const In
         QString c = D::quote(f);
         if (index.caseInsensitive) c = d.caselessKey(c);
         if (index.descending) c += QStringLiteral(" DESC");
-        c += d.nullsLow(index.descending);
+        c += FormsOf(d).nullsLow(index.descending);
         cols << c;
     }
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
@@ -34,7 +35,7 @@ QString CreateIndexStatement(const SqlDialect& d, const QString& table, const In
 
 QStringList CreateTableStatements(const SqlDialect& d, const TableDef& t) {
     QStringList cols;
-    if (!d.hiddenColumns().isEmpty()) cols << d.hiddenColumns();
+    if (!FormsOf(d).hiddenColumns().isEmpty()) cols << FormsOf(d).hiddenColumns();
     for (const FieldDef& f : t.fields) {
         QString c = D::quote(f.name) + QLatin1Char(' ') + d.columnType(f);
         if (f.required) c += QStringLiteral(" NOT NULL");
@@ -43,9 +44,9 @@ QStringList CreateTableStatements(const SqlDialect& d, const TableDef& t) {
     }
     QStringList out{
         QStringLiteral("CREATE TABLE %1 (%2)").arg(D::quote(t.name), cols.join(QStringLiteral(", ")))};
-    out << d.describeTable(t);
+    out << FormsOf(d).describeTable(t);
     for (const IndexDef& i : t.indexes)
-        out << CreateIndexStatement(d, t.name, i) << d.describeIndex(t.name, i);
+        out << CreateIndexStatement(d, t.name, i) << FormsOf(d).describeIndex(t.name, i);
     return out;
 }
 
@@ -53,12 +54,12 @@ void EnsureVersionTable(TDatabase& db) {
     if (db.tableExists(VersionTableName())) return;
     const SqlDialect& d = db.dialect();
     TransactionGuard tx(db);
-    for (const QString& s : d.beforeCreateTables())
+    for (const QString& s : FormsOf(d).beforeCreateTables())
         db.exec(s);
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (TableName VARCHAR(64) NOT NULL PRIMARY KEY, "
                            "Major INTEGER NOT NULL, Minor INTEGER NOT NULL, Description VARCHAR(100))")
                 .arg(D::quote(VersionTableName())));
-    for (const QString& s : d.describeTable(TableDef{VersionTableName(), {}, 1, 0, {}, false, {}, {}}))
+    for (const QString& s : FormsOf(d).describeTable(TableDef{VersionTableName(), {}, 1, 0, {}, false, {}, {}}))
         db.exec(s);
     tx.commit();
 }

@@ -23,12 +23,10 @@ bool isRepairCode(int code) {
     }
 }
 
-EngineError::EngineError(int code, const QString& message, int native, bool inUse)
-    : std::runtime_error(message.toStdString()), m_code(code), m_message(message), m_native(native),
-      m_inUse(inUse) {}
+EngineError::EngineError(int code, const QString& message, int native)
+    : std::runtime_error(message.toStdString()), m_code(code), m_message(message), m_native(native) {}
 
 bool EngineError::inUse() const {
-    if (m_inUse) return m_code == EngineCode::Locked;
     const int primary = m_native & 0xff;
     return m_code == EngineCode::Locked && (primary == 5 || primary == 6);
 }
@@ -133,7 +131,9 @@ EngineError engineErrorFrom(const QSqlError& error, const QString& context) {
         QString text = serverText(error.databaseText());
         if (text.isEmpty()) text = error.driverText().trimmed();
         if (!context.isEmpty()) text += QStringLiteral(" (") + context + QLatin1Char(')');
-        return EngineError(codeOfState(error.nativeErrorCode()), text, 0, stateInUse(error.nativeErrorCode()));
+        // A server's codes are not numbers; what inUse() asks is told with the embedded engine's
+        // busy code, so that both engines' waits are retried alike.
+        return EngineError(codeOfState(error.nativeErrorCode()), text, stateInUse(error.nativeErrorCode()) ? 5 : 0);
     }
     QString text = error.databaseText().trimmed();
     if (text.isEmpty()) text = error.driverText().trimmed();

@@ -48,7 +48,7 @@ bool isRepairCode(int code);
 class EngineError : public std::runtime_error {
 public:
     // `native` is the driver's own code when the error came from the driver (0 otherwise).
-    EngineError(int code, const QString& message, int native = 0, bool inUse = false);
+    EngineError(int code, const QString& message, int native = 0);
     int code() const { return m_code; }
     QString message() const { return m_message; }
     int nativeCode() const { return m_native; }
@@ -60,11 +60,9 @@ private:
     int m_code;
     QString m_message;
     int m_native;
-    bool m_inUse;
 };
 
-// Maps a driver error to an engine error (the embedded engine's result codes, or a server's
-// five-character SQLSTATE); `context` (a statement or an action) is appended to
+// Maps a driver error to an engine error; `context` (a statement or an action) is appended to
 // the message when given.
 EngineError engineErrorFrom(const QSqlError& error, const QString& context = {});
 // The engine code alone.

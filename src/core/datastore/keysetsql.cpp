@@ -1,5 +1,7 @@
 #include "core/datastore/keysetsql.h"
 
+#include "core/datastore/serverdialect.h"
+
 namespace qv {
 namespace {
 
@@ -33,7 +35,7 @@ QString KeyOrderBy(const SqlDialect& d, const KeyOrder& order, bool reverse) {
         QString c = SqlDialect::quote(f);
         if (order.caseless) c = d.caselessKey(c);
         if (order.descending != reverse) c += QStringLiteral(" DESC");
-        c += d.nullsLow(order.descending != reverse);
+        c += FormsOf(d).nullsLow(order.descending != reverse);
         cols << c;
     }
     cols << d.rowId() + (reverse ? QStringLiteral(" DESC") : QString());

@@ -4,6 +4,7 @@
 #include "core/datastore/ddl.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/schema.h"
+#include "core/datastore/serverdialect.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -70,13 +71,13 @@ void copyTable(TDatabase& source, TDatabase& target, const TableDef& t, CopyRepo
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(D::quote(t.name), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     QSqlQuery insert(target.sqlDatabase());
-    if (!insert.prepare(target.dialect().statementText(sql))) throw engineErrorFrom(insert.lastError(), sql);
+    if (!insert.prepare(FormsOf(target.dialect()).statementText(sql))) throw engineErrorFrom(insert.lastError(), sql);
     // In the order the rows were made, so that both engines step through them alike.
     QSqlQuery rows(source.sqlDatabase());
     rows.setForwardOnly(true);
     const QString select = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                .arg(cols.join(QStringLiteral(", ")), D::quote(t.name), source.dialect().rowId());
-    if (!rows.exec(source.dialect().statementText(select))) throw engineErrorFrom(rows.lastError(), select);
+    if (!rows.exec(FormsOf(source.dialect()).statementText(select))) throw engineErrorFrom(rows.lastError(), select);
     qint64 copied = 0;
     while (rows.next()) {
         for (int i = 0; i < cols.size(); ++i)
@@ -85,7 +86,7 @@ void copyTable(TDatabase& source, TDatabase& target, const TableDef& t, CopyRepo
         ++copied;
     }
     insert.finish();
-    for (const QString& s : target.dialect().afterCopyStatements(t))
+    for (const QString& s : FormsOf(target.dialect()).afterCopyStatements(t))
         target.scalar(s);
     const qint64 there = countRows(source, t.name);
     const qint64 here = countRows(target, t.name);

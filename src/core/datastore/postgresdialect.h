@@ -16,11 +16,12 @@
 // case-sensitive and sort as there. Every table has a hidden "rowid" column numbered from one
 // sequence: the row identity the table components step by, in insertion order.
 
+#include "core/datastore/serverdialect.h"
 #include "core/datastore/sqldialect.h"
 
 namespace qv {
 
-class PostgresDialect final : public SqlDialect {
+class PostgresDialect final : public SqlDialect, public DialectForms {
 public:
     QString driverName() const override;
     bool isServer() const override { return true; }

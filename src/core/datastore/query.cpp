@@ -2,6 +2,7 @@
 
 #include "core/datastore/database.h"
 #include "core/datastore/engineerror.h"
+#include "core/datastore/serverdialect.h"
 #include "core/datastore/storage.h"
 
 #include <QSqlError>
@@ -42,8 +43,9 @@ QSqlQuery TQuery::execute(bool forwardOnly) {
     close();
     m_db.requireConnected();
     QSqlQuery q(m_db.sqlDatabase());
-    q.setForwardOnly(forwardOnly);
-    if (!q.prepare(m_db.dialect().statementText(m_sql))) {
+    // See TDatabase::prepared: a server's forward-only result ends when another statement runs.
+    q.setForwardOnly(forwardOnly && !FormsOf(m_db.dialect()).isServer());
+    if (!q.prepare(FormsOf(m_db.dialect()).statementText(m_sql))) {
         const QSqlError err = q.lastError();
         throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? m_sql : QString());
     }

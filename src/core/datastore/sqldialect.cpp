@@ -10,9 +10,15 @@ const SqlDialect& SqlDialect::sqlite() {
     return dialect;
 }
 
-const SqlDialect& SqlDialect::postgres() {
+const SqlDialect& PostgresSqlDialect() {
     static const PostgresDialect dialect;
     return dialect;
+}
+
+const DialectForms& FormsOf(const SqlDialect& dialect) {
+    static const DialectForms embedded;
+    const auto* forms = dynamic_cast<const DialectForms*>(&dialect);
+    return forms ? *forms : embedded;
 }
 
 QString SqlDialect::quote(const QString& id) {

@@ -33,10 +33,8 @@ class SqlDialect {
 public:
     virtual ~SqlDialect() = default;
 
-    // The dialect of the embedded engine (a data folder's "Quorvin.db").
+    // The dialect of the embedded engine (the one kind of connection there is today).
     static const SqlDialect& sqlite();
-    // The dialect of a database server (PostgreSQL) a data folder's settings name.
-    static const SqlDialect& postgres();
 
     // --- standard forms, the same for every engine
     // "name" with embedded quotes doubled.
@@ -50,14 +48,6 @@ public:
 
     // --- connections
     virtual QString driverName() const = 0; // the Qt SQL driver
-    // A server several workstations reach over the network (no database file in the folder).
-    virtual bool isServer() const { return false; }
-    // The text the engine is given for a statement the program wrote (identifiers in the spelling
-    // the engine stores them in).
-    virtual QString statementText(const QString& sql) const { return sql; }
-    // False for statements the engine will not keep prepared (definitions, settings, transaction
-    // control); they run as written, without bound values.
-    virtual bool canPrepare(const QString& sql) const { Q_UNUSED(sql); return true; }
     virtual QString connectOptions(bool readOnly, int busyTimeoutMs) const = 0;
     // Run once on every new connection to a shared database file.
     virtual QStringList sessionStatements(int busyTimeoutMs) const = 0;
@@ -98,25 +88,6 @@ public:
     virtual FieldDef fieldFromColumn(const ColumnInfo& column) const = 0;
     // The hidden row identity every table has.
     virtual QString rowId() const = 0;
-    // Column definitions CREATE TABLE puts before the fields (a row identity the engine does not
-    // keep by itself); "" for none.
-    virtual QString hiddenColumns() const { return {}; }
-    // Statements run before the tables of a database are made (objects they share).
-    virtual QStringList beforeCreateTables() const { return {}; }
-    // Statements that record the program's own description of a table just made (spelling of
-    // names, declared types), read back by the catalog queries; none where the catalog keeps it.
-    virtual QStringList describeTable(const TableDef& table) const { Q_UNUSED(table); return {}; }
-    virtual QStringList describeIndex(const QString& table, const IndexDef& index) const {
-        Q_UNUSED(table);
-        Q_UNUSED(index);
-        return {};
-    }
-    // Statements that make an engine-numbered field of a table number on after the rows copied
-    // into it with their numbers (none where the engine does so by itself).
-    virtual QStringList afterCopyStatements(const TableDef& table) const { Q_UNUSED(table); return {}; }
-    // What an ORDER BY term or index column adds so that NULLs sort before every value in
-    // ascending order and after them in descending order (as the embedded engine sorts them).
-    virtual QString nullsLow(bool descending) const { Q_UNUSED(descending); return {}; }
 
     // --- text comparisons
     // `left op right` compared without regard to case, as a case-insensitive index compares.

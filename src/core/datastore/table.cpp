@@ -3,6 +3,7 @@
 #include "core/datastore/database.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/keysetsql.h"
+#include "core/datastore/serverdialect.h"
 #include "core/datastore/sqldialect.h"
 #include "core/datastore/storage.h"
 
@@ -674,7 +675,7 @@ void TTable::post() {
             m_db.run(q, binds);
             // A server's driver answers with the last number of any sequence (an engine-numbered
             // field's too); the row identity is asked for by name there.
-            id = !dialect().isServer() && q.lastInsertId().isValid() ? q.lastInsertId().toLongLong()
+            id = !FormsOf(dialect()).isServer() && q.lastInsertId().isValid() ? q.lastInsertId().toLongLong()
                                                                      : m_db.lastInsertId();
             q.finish();
         } else {

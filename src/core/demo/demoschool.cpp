@@ -5,6 +5,7 @@
 #include "core/common/progress.h"
 #include "core/datastore/database.h"
 #include "core/datastore/ddl.h"
+#include "core/datastore/dbserver.h"
 #include "core/datastore/datafolder.h"
 #include "core/demo/demobuild_p.h"
 #include "core/demo/demomodel.h"
@@ -133,7 +134,7 @@ DemoSchoolCounts GenerateDemoSchool(const QString& folder, DemoSize size, quint6
             // Always a database file, whatever engine the folder is moved to later (quorvin migrate).
             TDatabase db;
             db.setDirectory(work);
-            db.connectFolderFile(true);
+            ConnectFolderFile(db, true);
             CreateMissingTables(db);
             // A bigger page cache keeps the indexes of the large tables in memory while they fill.
             for (const QString& st : db.dialect().bulkLoadStatements())

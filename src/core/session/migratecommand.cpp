@@ -57,8 +57,8 @@ int run(const QString& folder, const ServerSettings& to, QTextStream& out, QText
     source.setDirectory(folder);
     source.connect();
     if (source.readOnly())
-        return CommandFailure(err, kCommand, QStringLiteral("%1 cannot be written").arg(source.location()), 1);
-    const bool fromServer = source.server().isServer();
+        return CommandFailure(err, kCommand, QStringLiteral("%1 cannot be written").arg(DatabaseLocation(source)), 1);
+    const bool fromServer = ServerOf(source).isServer();
     if (!to.isServer() && !fromServer)
         return CommandFailure(err, kCommand,
                               QStringLiteral("%1 keeps its school in its own database file already")
@@ -67,12 +67,12 @@ int run(const QString& folder, const ServerSettings& to, QTextStream& out, QText
     TDatabase target(QStringLiteral("Target"));
     target.setDirectory(folder);
     if (to.isServer())
-        target.connectServer(to);
+        ConnectServer(target, to);
     else
-        target.connectFolderFile(true);
+        ConnectFolderFile(target, true);
     const CopyReport r = CopySchool(source, target);
     const QString oldFile = fromServer ? QString() : source.fileName();
-    const QString where = target.location();
+    const QString where = DatabaseLocation(target);
     source.disconnect();
     target.disconnect();
     try {

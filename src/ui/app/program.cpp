@@ -67,7 +67,6 @@ bool settleDataFolder(TConfig& c) {
                 continue;
             return false;
         case DataFolderCheck::State::Damaged:
-        case DataFolderCheck::State::Unavailable:
         case DataFolderCheck::State::NeedsRecovery: {
             const QString text = check.describe(c.DataPath);
             problem = text.left(1).toUpper() + text.mid(1);
