@@ -1,4 +1,5 @@
 #include "core/datastore/backup.h"
+#include "testengine.h"
 #include "core/datastore/database.h"
 #include "core/datastore/datafolder.h"
 #include "core/datastore/engineerror.h"
@@ -73,6 +74,8 @@ QStringList entryNames(const QString& archive) {
 class Backup : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The program's backup is of the folder's database file; a server's is the server's own.
+        QV_FILE_ENGINE_ONLY();
         CreateBlankDataFolder(data.path());
         addBuildings(data.path(), {"MAIN", "NORTH"});
         writeFile(data.file("Quorvin.Ini"), "[Options]\r\nAutoBackup=1\r\n");

@@ -1,6 +1,7 @@
 // Telling a folder's troubles apart: no database, missing tables, in use, damaged, and the
 // journal of an interrupted write, which is rolled back rather than taken for a missing school.
 #include "brokenfolders.h"
+#include "testengine.h"
 #include "core/datastore/ddl.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/schema.h"
@@ -27,6 +28,7 @@ QString roomsOf(const QString& folder) {
 } // namespace
 
 TEST(DataFolderCheck, EachTroubleHasItsOwnStateAndMessage) {
+    QV_FILE_ENGINE_ONLY();
     qvtest::TempFolder root;
     const auto folder = [&](const QString& name) { return root.file(name) + QDir::separator(); };
 
@@ -79,6 +81,7 @@ TEST(DataFolderCheck, EachTroubleHasItsOwnStateAndMessage) {
 }
 
 TEST(DataFolderCheck, AnInterruptedWriteIsRolledBackAndTheSchoolOpens) {
+    QV_FILE_ENGINE_ONLY();
     qvtest::TempFolder source, crashed;
     CreateBlankDataFolder(source.path());
     qvtest::MakeInterruptedWrite(source.path(), crashed.path());
@@ -93,6 +96,7 @@ TEST(DataFolderCheck, AnInterruptedWriteIsRolledBackAndTheSchoolOpens) {
 }
 
 TEST(DataFolderCheck, AReadOnlyFolderIsReadOrNamedForWhatItNeeds) {
+    QV_FILE_ENGINE_ONLY();
     qvtest::TempFolder ready, crashed, source;
     CreateBlankDataFolder(ready.path());
     CreateBlankDataFolder(source.path());

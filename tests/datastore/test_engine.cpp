@@ -1,5 +1,6 @@
 // The engine layer: connections, error codes, locks, transactions, several workstations.
 #include "core/datastore/ddl.h"
+#include "testengine.h"
 #include "core/datastore/engineerror.h"
 #include "dsfixture.h"
 
@@ -54,6 +55,7 @@ TEST(Engine, AFileThatIsNotADatabaseIsReportedAsDamaged) {
 }
 
 TEST_F(DataFolderTest, UsesTheRollbackJournal) {
+    QV_FILE_ENGINE_ONLY();
     EXPECT_EQ(dm->DB.scalar("PRAGMA journal_mode").toString().toLower(), "delete");
     EXPECT_EQ(dm->DB.scalar("PRAGMA busy_timeout").toInt(), TDatabase::defaultBusyTimeout);
 }
@@ -172,6 +174,7 @@ TEST(DataFolder, HasDataFilesNeedsEveryRequiredTable) {
 }
 
 TEST(DataFolder, DatabaseFileNameMatchesWithoutCase) {
+    QV_FILE_ENGINE_ONLY();
     qvtest::TempFolder folder;
     qvtest::TempFolder other;
     CreateBlankDataFolder(other.path());

@@ -211,7 +211,7 @@ TEST_F(DataFolderTest, GenerateClassTimesFailingPartWayLeavesTheTimesAsTheyWere)
         EXPECT_FALSE(dm->tblClassTimes.controlsDisabled());
     }
     // Without the refusal the same rebuild replaces the times.
-    dm->DB.exec("DROP TRIGGER refuse");
+    qvtest::DropRefusal(dm->DB, "refuse", "ClassTimes");
     qvtest::PrompterScope p;
     p->answer(BtnYes, kDeleteQuestion);
     EXPECT_TRUE(dm->GenerateClassTimes(20, "", QTime(7, 0), QTime(8, 0)));

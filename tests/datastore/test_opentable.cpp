@@ -1,5 +1,6 @@
 // Opening tables: the "Error" box, and repair of damaged files.
 #include "core/datastore/ddl.h"
+#include "testengine.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/repair.h"
 #include "dsfixture.h"
@@ -53,6 +54,7 @@ void damagePage(const QString& file, qint64 page, int pageSize) {
 } // namespace
 
 TEST_F(DataFolderTest, ADamagedIndexIsRebuiltWithoutAMessage) {
+    QV_FILE_ENGINE_ONLY();
     for (const char* c : {"A", "B", "C"})
         addClass(c);
     const qint64 root =
@@ -75,6 +77,7 @@ TEST_F(DataFolderTest, ADamagedIndexIsRebuiltWithoutAMessage) {
 }
 
 TEST_F(DataFolderTest, DamagedRowsAreReportedToTheCaller) {
+    QV_FILE_ENGINE_ONLY();
     for (const char* c : {"A", "B", "C"})
         addClass(c);
     const qint64 root =

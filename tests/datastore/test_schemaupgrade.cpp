@@ -1,6 +1,7 @@
 // Older data folders raised to the current tables: every step of every table, the data
 // conversions, a second run, a table held by another connection, and a table that fails half-way.
 #include "core/datastore/DBUpdate.h"
+#include "testengine.h"
 #include "core/datastore/database.h"
 #include "core/datastore/ddl.h"
 #include "core/datastore/sqldialect.h"
@@ -45,6 +46,9 @@ TableDef raisedUsers() {
 class UpgradeTest : public qvtest::DataFolderTest {
 protected:
     void SetUp() override {
+        // Older layouts exist only in data folders' own files: a school reaches a server through
+        // quorvin migrate, at this program's versions.
+        QV_FILE_ENGINE_ONLY();
         DataFolderTest::SetUp();
         dm->DB.setBusyTimeout(200);
     }

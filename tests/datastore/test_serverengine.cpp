@@ -180,3 +180,22 @@ TEST_F(DataFolderTest, EmptyTextIsStoredAsNullAndNullsSortFirst) {
         back << t.text("Name");
     EXPECT_EQ(back, (QStringList{"b", "a", "A", ""}));
 }
+
+TEST(ServerStatements, QuotedNamesFoldToLowerCaseAndNullsSortLow) {
+    const DialectForms& server = FormsOf(PostgresSqlDialect());
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"SELECT \"Class\" FROM \"Classes\" WHERE Room = 'Ab\"C'", "SELECT \"class\" FROM \"classes\" WHERE Room = 'Ab\"C'"},
+        {"SELECT a FROM t ORDER BY a, b DESC LIMIT 1", "SELECT a FROM t ORDER BY a NULLS FIRST, b DESC NULLS LAST LIMIT 1"},
+        {"SELECT (SELECT min(x) FROM u ORDER BY y) FROM t ORDER BY lower(a, b), 'x,y'",
+         "SELECT (SELECT min(x) FROM u ORDER BY y NULLS FIRST) FROM t ORDER BY lower(a, b) NULLS FIRST, 'x,y' NULLS FIRST"},
+        {"SELECT a FROM t ORDER BY a NULLS LAST", "SELECT a FROM t ORDER BY a NULLS LAST"},
+        {"SELECT 'ORDER BY a' FROM t", "SELECT 'ORDER BY a' FROM t"},
+        {"SELECT a FROM t order by\n a asc\n", "SELECT a FROM t order by\n a asc NULLS FIRST\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(server.statementText(c.in).toStdString(), c.out);
+    EXPECT_EQ(FormsOf(SqlDialect::sqlite()).statementText("SELECT \"A\" FROM t ORDER BY b"), "SELECT \"A\" FROM t ORDER BY b");
+}

@@ -1,5 +1,6 @@
 // Opening the database at start-up, the Users stamps, and the data module's end.
 #include "brokenfolders.h"
+#include "testengine.h"
 #include "configscope.h"
 #include "core/common/clock.h"
 #include "core/common/shell.h"
@@ -76,6 +77,7 @@ TEST_F(StartStopTest, BackupIntervalZeroStopsTheTimer) {
 }
 
 TEST_F(StartStopTest, WithoutADatabaseTheScheduleTableIsStillBuilt) {
+    QV_FILE_ENGINE_ONLY();
     QFile::remove(cfg->DataPath + "Quorvin.db");
     qvtest::PrompterScope p;
     TDM dm;
@@ -130,6 +132,7 @@ int usersCount(const QString& folder) {
 // Another workstation holding the data at start-up: asked about with Retry and Cancel, never an
 // end of the program. An exclusive lock keeps the connection out, a write lock only the stamp.
 TEST_F(StartStopTest, DataInUseOffersRetryOrCancelAndNothingAborts) {
+    QV_FILE_ENGINE_ONLY();
     struct Case {
         const char* name;
         bool exclusive;
@@ -188,6 +191,7 @@ TEST_F(StartStopTest, AFailingStepIsToldByNameAndTheRestStillRuns) {
 // A database whose pages are damaged but whose table list still reads: the stamps are not
 // written into it before the user has heard about it and chosen.
 TEST_F(StartStopTest, ADatabaseFailingItsQuickCheckIsWrittenOnlyWhenTheUserChoosesTo) {
+    QV_FILE_ENGINE_ONLY();
     struct Case {
         int answer;
         bool readOnly;
@@ -228,6 +232,7 @@ TEST_F(StartStopTest, ADatabaseFailingItsQuickCheckIsWrittenOnlyWhenTheUserChoos
 }
 
 TEST_F(StartStopTest, AReadOnlyFolderOpensReadOnlyWithANotice) {
+    QV_FILE_ENGINE_ONLY();
     qvtest::ReadOnlyView view(cfg->DataPath);
     if (!view.ok()) GTEST_SKIP() << "no way to make a read-only folder here";
     cfg->DataPath = view.path();

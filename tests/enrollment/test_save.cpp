@@ -227,11 +227,20 @@ TEST_F(SaveTest, TwoWorkstationsTakingTheLastSeatAtOnceEndWithOneEnrollment) {
     const QString folder = cfg->DataPath;
     std::latch start(2);
     EnrollmentSaveResult results[2];
+    // The workstations open and close one after the other (each stamps its user's login), and
+    // save at the same moment.
+    std::mutex turns;
     const auto workstation = [&](int i, const QString& student) {
-        TDM other;
-        other.connectTo(folder);
+        std::unique_ptr<TDM> other;
+        {
+            std::lock_guard<std::mutex> lock(turns);
+            other = std::make_unique<TDM>();
+            other->connectTo(folder);
+        }
         start.arrive_and_wait();
-        results[i] = SaveEnrollment(other, {student}, {"One"});
+        results[i] = SaveEnrollment(*other, {student}, {"One"});
+        std::lock_guard<std::mutex> lock(turns);
+        other.reset();
     };
     std::thread a(workstation, 0, QStringLiteral("S1")), b(workstation, 1, QStringLiteral("S2"));
     a.join();
@@ -243,6 +252,6 @@ TEST_F(SaveTest, TwoWorkstationsTakingTheLastSeatAtOnceEndWithOneEnrollment) {
     const EnrollmentSaveResult& loser = results[0].saved.isEmpty() ? results[0] : results[1];
     EXPECT_TRUE(loser.stopped || loser.failed.size() == 1);
     const QStringList boxes = shared->texts();
-    ASSERT_EQ(boxes.size(), 1);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
     EXPECT_FALSE(boxes[0].isEmpty());
 }

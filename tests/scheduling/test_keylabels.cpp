@@ -1,6 +1,7 @@
 // The labels shown beside the keys of the windows' lists: what each kind of key shows, that a
 // list costs one query however long it is, and the form type-to-search compares.
 #include "core/scheduling/keylabels.h"
+#include "testengine.h"
 #include "enrollfixture.h"
 #include "statementtrace.h"
 
@@ -62,6 +63,7 @@ TEST_F(KeyLabelsTest, AFullClassShowsNoFreeSeatsNeverANegativeCount) {
 }
 
 TEST_F(KeyLabelsTest, AListOfAnyLengthIsOneQuery) {
+    QV_FILE_ENGINE_ONLY(); // counts statements through the embedded engine's trace
     // Short lists ask for their keys, long ones read the table: either way one statement, and a key
     // with quotes or SQL in it is only ever a bound value.
     TransactionGuard tx(dm->DB);

@@ -50,6 +50,12 @@ bool runGuarded(const QSqlDatabase& db, bool guard, const std::function<bool()>&
     return ok;
 }
 
+bool isWrite(const QString& sql) {
+    const QString head = sql.trimmed().left(7).toUpper();
+    return head.startsWith(QLatin1String("INSERT")) || head.startsWith(QLatin1String("UPDATE")) ||
+           head.startsWith(QLatin1String("DELETE"));
+}
+
 // Transaction control, never kept prepared on a server.
 void control(TDatabase& db, const QString& sql) {
     if (FormsOf(db.dialect()).isServer())
@@ -275,7 +281,19 @@ QSqlQuery& TDatabase::prepared(const QString& sql) {
 void TDatabase::run(QSqlQuery& q, const QVariantList& binds, const QString& context) {
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, bindForm(binds[i]));
-    if (!runGuarded(m_db, m_depth > 0 && FormsOf(*m_dialect).isServer(), [&] { return q.exec(); })) {
+    const bool server = FormsOf(*m_dialect).isServer();
+    if (server && m_depth == 0 && isWrite(q.lastQuery())) {
+        // A write of its own waits for the writer of the moment, as on the embedded engine.
+        TransactionGuard tx(*this);
+        if (!q.exec()) {
+            const QSqlError err = q.lastError();
+            q.finish();
+            throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? context : QString());
+        }
+        tx.commit();
+        return;
+    }
+    if (!runGuarded(m_db, m_depth > 0 && server, [&] { return q.exec(); })) {
         const QSqlError err = q.lastError();
         q.finish();
         throw engineErrorFrom(err, engineCodeOf(err) == EngineCode::SqlError ? context : QString());
@@ -355,6 +373,18 @@ QStringList TDatabase::tableNames() {
 
 void TDatabase::startTransaction() {
     control(*this, m_depth == 0 ? m_dialect->beginWriteTransaction() : QStringLiteral("SAVEPOINT qv%1").arg(m_depth));
+    const QString lock = FormsOf(*m_dialect).writeLockStatement();
+    if (m_depth == 0 && !lock.isEmpty()) {
+        try {
+            execDirect(lock);
+        } catch (...) {
+            try {
+                control(*this, QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+            throw;
+        }
+    }
     ++m_depth;
 }
 

@@ -35,6 +35,106 @@ QString columnComment(const FieldDef& f) {
     return f.name + QLatin1Char('\t') + type + QLatin1Char('\t') + dflt;
 }
 
+
+bool identifierChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// True when `word` (upper case) starts at i as a whole word.
+bool wordAt(const QString& s, qsizetype i, QLatin1String word) {
+    if (i > 0 && identifierChar(s[i - 1])) return false;
+    if (s.size() - i < word.size() || QStringView(s).mid(i, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+        return false;
+    return i + word.size() >= s.size() || !identifierChar(s[i + word.size()]);
+}
+
+// Every ORDER BY term gets NULLS FIRST (ascending) or NULLS LAST (descending) unless it says
+// which: the server sorts NULLs high, the embedded engine low, and lists sort alike on both.
+QString nullsSortLow(const QString& sql) {
+    if (!sql.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive)) return sql;
+    static const QLatin1String ends[] = {QLatin1String("LIMIT"),  QLatin1String("OFFSET"), QLatin1String("FETCH"),
+                                         QLatin1String("FOR"),    QLatin1String("UNION"),  QLatin1String("EXCEPT"),
+                                         QLatin1String("INTERSECT")};
+    QString out;
+    out.reserve(sql.size() + 32);
+    struct Clause {
+        int depth;
+        qsizetype termStart; // in `out`
+    };
+    QList<Clause> open; // ORDER BY clauses being read, innermost last
+    int depth = 0;
+    QChar quote;
+    const auto closeTerm = [&](qsizetype endInOut) {
+        Clause& c = open.last();
+        const QString term = out.mid(c.termStart, endInOut - c.termStart);
+        const QString trimmed = term.trimmed();
+        QString add;
+        if (!trimmed.isEmpty() && !trimmed.contains(QLatin1String("NULLS"), Qt::CaseInsensitive)) {
+            const bool desc = trimmed.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive);
+            add = desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        }
+        if (!add.isEmpty()) {
+            // After the term's last non-blank character.
+            qsizetype at = endInOut;
+            while (at > c.termStart && out[at - 1].isSpace())
+                --at;
+            out.insert(at, add);
+        }
+    };
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql[i];
+        if (!quote.isNull()) {
+            out += ch;
+            if (ch == quote) {
+                if (i + 1 < sql.size() && sql[i + 1] == quote)
+                    out += sql[++i];
+                else
+                    quote = QChar();
+            }
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+            out += ch;
+            continue;
+        }
+        const bool inClause = !open.isEmpty() && open.last().depth == depth;
+        if (inClause) {
+            bool ended = ch == QLatin1Char(')') || ch == QLatin1Char(';');
+            for (const QLatin1String& w : ends)
+                ended = ended || wordAt(sql, i, w);
+            if (ended) {
+                closeTerm(out.size());
+                open.removeLast();
+            } else if (ch == QLatin1Char(',')) {
+                closeTerm(out.size());
+                out += ch;
+                open.last().termStart = out.size();
+                continue;
+            }
+        }
+        if (ch == QLatin1Char('(')) ++depth;
+        if (ch == QLatin1Char(')')) --depth;
+        if (wordAt(sql, i, QLatin1String("ORDER"))) {
+            qsizetype j = i + 5;
+            while (j < sql.size() && sql[j].isSpace())
+                ++j;
+            if (wordAt(sql, j, QLatin1String("BY"))) {
+                out += sql.mid(i, j + 2 - i);
+                i = j + 1;
+                open.append({depth, out.size()});
+                continue;
+            }
+        }
+        out += ch;
+    }
+    while (!open.isEmpty()) {
+        closeTerm(out.size());
+        open.removeLast();
+    }
+    return out;
+}
+
 } // namespace
 
 QString PostgresDialect::driverName() const {
@@ -43,7 +143,7 @@ QString PostgresDialect::driverName() const {
 
 // Quoted identifiers to lower case; literals and everything else as written.
 QString PostgresDialect::statementText(const QString& sql) const {
-    if (!sql.contains(QLatin1Char('"'))) return sql;
+    if (!sql.contains(QLatin1Char('"'))) return nullsSortLow(sql);
     QString out = sql;
     QChar quote;
     for (qsizetype i = 0; i < out.size(); ++i) {
@@ -59,7 +159,7 @@ QString PostgresDialect::statementText(const QString& sql) const {
             out[i] = c.toLower();
         }
     }
-    return out;
+    return nullsSortLow(out);
 }
 
 bool PostgresDialect::canPrepare(const QString& sql) const {
@@ -97,10 +197,20 @@ QStringList PostgresDialect::bulkLoadStatements() const {
     return {};
 }
 
+// Writers take turns, as on the embedded engine: a write transaction first takes the school's
+// writer lock (writeLockStatement), and every statement after it sees what the writer before it
+// committed. A count checked before an insert (the free seats of a class) or a value read and
+// raised (a counter) can therefore never be passed or lost by two workstations at once, and the
+// second one waits, then sees the first one's rows, instead of failing. (Serializable isolation
+// would take its snapshot before the lock is granted and fail the waiting writer.)
 QString PostgresDialect::beginWriteTransaction() const {
-    // Serializable: a count checked before an insert (the free seats of a class) cannot be
-    // passed by two workstations at once; the one that would break it fails with 11013.
-    return QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE");
+    return QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED");
+}
+
+QString PostgresDialect::writeLockStatement() const {
+    // One lock per database (a school); held until the transaction ends. Waiting longer than
+    // lock_timeout is engine error 11013, as a busy file is.
+    return QStringLiteral("SELECT pg_advisory_xact_lock(1364479051)");
 }
 
 QString PostgresDialect::lastInsertIdQuery() const {

@@ -34,6 +34,7 @@ public:
     QStringList bulkLoadStatements() const override;
     QString beginWriteTransaction() const override;
     QString lastInsertIdQuery() const override;
+    QString writeLockStatement() const override;
 
     QString tableNamesQuery() const override;
     QString tableNameQuery() const override;

@@ -31,6 +31,9 @@ public:
         Q_UNUSED(sql);
         return true;
     }
+    // Run right after a write transaction begins: waits (up to the busy timeout) until no other
+    // connection writes, so that writers queue as on the embedded engine; "" for none.
+    virtual QString writeLockStatement() const { return {}; }
     // Column definitions CREATE TABLE puts before the fields (a row identity the engine does not
     // keep by itself); "" for none.
     virtual QString hiddenColumns() const { return {}; }

@@ -270,9 +270,9 @@ QString CurrentTerm(TDatabase& db, const QDate& today) {
             QStringLiteral(" AND StartDate <= ? AND EndDate >= ? GROUP BY Term ORDER BY COUNT(*) DESC, Term "
                            "LIMIT 1"),
         QStringLiteral("SELECT Term FROM Classes WHERE") + withTerm +
-            QStringLiteral(" AND StartDate > ? AND ? IS NOT NULL ORDER BY StartDate, Term LIMIT 1"),
+            QStringLiteral(" AND StartDate > ? AND CAST(? AS TEXT) IS NOT NULL ORDER BY StartDate, Term LIMIT 1"),
         QStringLiteral("SELECT Term FROM Classes WHERE") + withTerm +
-            QStringLiteral(" AND EndDate < ? AND ? IS NOT NULL ORDER BY EndDate DESC, Term LIMIT 1"),
+            QStringLiteral(" AND EndDate < ? AND CAST(? AS TEXT) IS NOT NULL ORDER BY EndDate DESC, Term LIMIT 1"),
     };
     for (const QString& sql : queries) {
         const QVariant term = db.scalar(sql, {day, day});
