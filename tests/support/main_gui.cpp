@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     // The program's own application object, with its last-resort handler.
     qv::TApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    qvtest::UseTestEngine();
+    qvtest::UseTestEngine(argc, argv);
     const int rc = RUN_ALL_TESTS();
     qvtest::DropTestDatabases();
     return rc;

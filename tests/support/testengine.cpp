@@ -108,8 +108,18 @@ QString NewEmptyTestDatabase() {
     return name;
 }
 
-void UseTestEngine() {
-    if (!ServerEngine()) return;
+void UseTestEngine(int argc, char** argv) {
+    bool listing = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1String("--quorvin-test-engine=")))
+            qputenv("QUORVIN_TEST_ENGINE", arg.section(QLatin1Char('='), 1).toLocal8Bit());
+        else if (arg.startsWith(QLatin1String("--quorvin-pg-state=")))
+            qputenv("QUORVIN_PG_STATE", arg.section(QLatin1Char('='), 1).toLocal8Bit());
+        else if (arg.startsWith(QLatin1String("--gtest_list_tests")))
+            listing = true;
+    }
+    if (!ServerEngine() || listing) return;
     TestServer(); // fails now when there is no server
     qv::BlankDataFolderHook() = [](const QString& folder) {
         if (namesServer(folder) || QFile::exists(qv::DatabaseFileIn(folder))) return;

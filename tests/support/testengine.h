@@ -19,7 +19,10 @@ namespace qvtest {
 bool ServerEngine();
 // Installs the blank-folder hook when the server engine is asked for (fails loudly when its
 // server cannot be reached).
-void UseTestEngine();
+// The engine may also be named by the arguments --quorvin-test-engine=postgresql and
+// --quorvin-pg-state=DIR (how ctest runs the pg.* tests); nothing is installed while tests are
+// only listed.
+void UseTestEngine(int argc, char** argv);
 // The server the tests use, connecting as its administrator, for a database of that name.
 qv::ServerSettings TestServer(const QString& database = QStringLiteral("postgres"));
 // A fresh blank database on the test server (copied from the template); its name.
