@@ -13,6 +13,8 @@
 #include "ui/common/programfont.h"
 #include "ui/reports/fReportPreview.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -46,6 +48,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -599,7 +602,12 @@ void TfrmReportDesigner::buildWindow() {
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(pgProperties);
     scroll->setWidgetResizable(true);
-    scroll->setMinimumWidth(300);
+    // Wide enough for the widest page of properties, so no row is cut off at the right edge.
+    const int propertiesWidth = std::max(300, pgProperties->sizeHint().width() +
+                                                  scroll->verticalScrollBar()->sizeHint().width() +
+                                                  2 * scroll->frameWidth());
+    scroll->setMinimumWidth(propertiesWidth);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* live = new QWidget(this);
     auto* liveLayout = new QVBoxLayout(live);
@@ -635,7 +643,7 @@ void TfrmReportDesigner::buildWindow() {
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setStretchFactor(2, 0);
-    split->setSizes({210, 840, 350});
+    split->setSizes({210, 840, propertiesWidth});
 
     auto* body = new QVBoxLayout(this);
     body->setMenuBar(MainMenu1);
