@@ -5,6 +5,8 @@
 #include "core/datastore/dbserver.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/serverdialect.h"
+#include "core/reports/reportdata.h"
+#include "core/reports/reportengine.h"
 #include "dsfixture.h"
 #include "testengine.h"
 
@@ -179,6 +181,31 @@ TEST_F(DataFolderTest, EmptyTextIsStoredAsNullAndNullsSortFirst) {
     for (bool ok = t.last(); ok; ok = t.prior())
         back << t.text("Name");
     EXPECT_EQ(back, (QStringList{"b", "a", "A", ""}));
+}
+
+// A report's own query (and a typed condition) meets the same columns and sorts empty values
+// first whichever engine keeps the school.
+TEST_F(DataFolderTest, ReportQueriesReadTheSameRowsInTheSameOrder) {
+    TTable& t = dm->tblStudents;
+    t.open();
+    for (const char* name : {"b", "", "A"}) {
+        t.append();
+        t.setValue("StudentID", QStringLiteral("S%1").arg(t.recordCount()));
+        t.setValue("Name", QString::fromUtf8(name));
+        t.post();
+    }
+    const ReportDataset set =
+        ReadReportDataset(dm->DB, QStringLiteral(R"(SELECT "StudentID", Name FROM Students ORDER BY "Name")"),
+                          QString::fromLatin1(ReportDataset1));
+    ASSERT_EQ(set.rows.size(), 3u);
+    EXPECT_EQ(set.column(QStringLiteral("StudentID")), 0);
+    QStringList names;
+    for (const QVariantList& row : set.rows)
+        names << row.at(1).toString();
+    EXPECT_EQ(names, (QStringList{"", "A", "b"}));
+    EXPECT_EQ(CheckReportStatement(dm->DB, QStringLiteral(R"(select * from Students ORDER BY "Name")"),
+                                   QStringLiteral(R"("StudentID" = 'S1')")),
+              QString());
 }
 
 TEST(ServerStatements, QuotedNamesFoldToLowerCaseAndNullsSortLow) {

@@ -6,6 +6,7 @@
 #include "core/datastore/ddl.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/schema.h"
+#include "core/datastore/serverdialect.h"
 #include "core/datastore/sqlconditions.h"
 #include "core/datastore/table.h"
 #include "core/scheduling/gridfill.h"
@@ -104,7 +105,8 @@ QString CheckReportStatement(TDatabase& db, const QString& statement, const QStr
         db.requireConnected();
         QSqlQuery q(db.sqlDatabase());
         q.setForwardOnly(true);
-        if (!q.exec(AddWhereCondition(statement, freeUnit(freeCondition)))) return invalid;
+        if (!q.exec(FormsOf(db.dialect()).statementText(AddWhereCondition(statement, freeUnit(freeCondition)))))
+            return invalid;
         q.next();
         if (q.lastError().type() != QSqlError::NoError) return invalid;
     } catch (const EngineError&) {

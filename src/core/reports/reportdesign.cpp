@@ -3,6 +3,7 @@
 #include "core/datastore/database.h"
 #include "core/datastore/engineerror.h"
 #include "core/datastore/schema.h"
+#include "core/datastore/serverdialect.h"
 #include "core/datastore/sqlconditions.h"
 #include "core/reports/reportengine.h"
 
@@ -225,7 +226,7 @@ QStringList ReportFieldNames(TDatabase& db, const ReportTemplate& t) {
         db.requireConnected();
         QSqlQuery q(db.sqlDatabase());
         q.setForwardOnly(true);
-        if (!q.exec(s)) throw ReportRunError(invalid);
+        if (!q.exec(FormsOf(db.dialect()).statementText(s))) throw ReportRunError(invalid);
         const QSqlRecord rec = q.record();
         QStringList names;
         for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);

@@ -3,6 +3,7 @@
 #include "core/common/display.h"
 #include "core/datastore/database.h"
 #include "core/datastore/engineerror.h"
+#include "core/datastore/serverdialect.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -433,7 +434,8 @@ ReportDataset ReadReportDataset(TDatabase& db, const QString& sql, const QString
     set.name = name;
     QSqlQuery q(db.sqlDatabase());
     q.setForwardOnly(true);
-    if (!q.exec(sql)) throw EngineError(EngineCode::SqlError, q.lastError().text());
+    if (!q.exec(FormsOf(db.dialect()).statementText(sql)))
+        throw EngineError(EngineCode::SqlError, q.lastError().text());
     const QSqlRecord rec = q.record();
     const int columns = rec.count();
     for (int i = 0; i < columns; ++i) set.columns << rec.fieldName(i);
