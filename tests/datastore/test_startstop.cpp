@@ -68,6 +68,27 @@ TEST_F(StartStopTest, StartingStampsLastInAndTheEndStampsLastOut) {
     EXPECT_EQ(after.DB.scalar("SELECT COUNT(*) FROM Users").toInt(), 1);
 }
 
+// Two workstations of one login opening at the same instant: the other one's row appears between
+// this one's look and its insert. The stamp goes into that row instead of failing the start.
+TEST_F(StartStopTest, AStampRowAddedMeanwhileIsStampedInsteadOfRefused) {
+    const QString login = WindowsUserName().left(30);
+    TDM dm;
+    dm.connectTo(cfg->DataPath);
+    dm.DB.exec(QStringLiteral("DELETE FROM Users"));
+    dm.OpenTable(dm.tblUsers);
+    bool raced = false;
+    dm.tblUsers.addBeforePost([&](TTable&) {
+        if (raced) return;
+        raced = true;
+        dm.DB.exec(QStringLiteral("INSERT INTO Users (LoginID, LastIn) VALUES (?, ?)"),
+                   {login, QStringLiteral("2024-05-01 07:00:00")});
+    });
+    EXPECT_NO_THROW(dm.StampLastIn());
+    EXPECT_TRUE(raced);
+    EXPECT_EQ(dm.DB.scalar("SELECT COUNT(*) FROM Users").toInt(), 1);
+    EXPECT_EQ(usersRow(dm), QStringList({login, "2024-05-06 08:00:00", "-"}));
+}
+
 TEST_F(StartStopTest, BackupIntervalZeroStopsTheTimer) {
     cfg->BackupTimerInterval = 0;
     TDM dm;

@@ -3,6 +3,7 @@
 
 #include "core/common/clock.h"
 #include "core/common/shell.h"
+#include "core/datastore/engineerror.h"
 #include "core/session/opendatabase.h"
 
 namespace qv {
@@ -11,23 +12,33 @@ namespace {
 void stamp(TTable& users, bool in) {
     const QString login = WindowsUserName().left(30);
     users.setIndexName(QString());
-    if (users.findKey({login}))
-        users.edit();
-    else
-        users.append();
-    users.setValue(QStringLiteral("LoginID"), login);
-    if (in) {
-        users.setValue(QStringLiteral("LastIn"), Clock::now());
-        users.clear(QStringLiteral("LastOut"));
-    } else {
-        users.setValue(QStringLiteral("LastOut"), Clock::now());
-    }
-    try {
-        users.post();
-    } catch (...) {
-        // Left pending, the row would be posted again by the next move of the shared cursor.
-        users.cancel();
-        throw;
+    for (int attempt = 0;; ++attempt) {
+        const bool found = users.findKey({login});
+        if (found)
+            users.edit();
+        else
+            users.append();
+        users.setValue(QStringLiteral("LoginID"), login);
+        if (in) {
+            users.setValue(QStringLiteral("LastIn"), Clock::now());
+            users.clear(QStringLiteral("LastOut"));
+        } else {
+            users.setValue(QStringLiteral("LastOut"), Clock::now());
+        }
+        try {
+            users.post();
+            break;
+        } catch (const EngineError& e) {
+            // Left pending, the row would be posted again by the next move of the shared cursor.
+            users.cancel();
+            // Another workstation of the same login added its row between the look and the
+            // insert: read again and stamp that row.
+            if (found || attempt > 0 || e.code() != EngineCode::KeyViolation) throw;
+            users.refresh();
+        } catch (...) {
+            users.cancel();
+            throw;
+        }
     }
     users.flushBuffers();
 }
